@@ -3,34 +3,46 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace platform {
 
 // The persistent key-value string store: one file per key inside one folder.
-// Set() changes memory only; Save() writes every changed key atomically.
+// Set() changes memory only; Save() writes every changed key atomically (temporary file, fsync,
+// rename, fsync of the folder), so a crash mid-save leaves the old or the new value, never a torn one.
 class PersistentStore {
 public:
+    // The folder is created (with parents) by the first Save() that has something to write.
     explicit PersistentStore(std::filesystem::path folder);
 
-    // --data-dir when given, else $XDG_DATA_HOME/mergewood, else ~/.local/share/mergewood.
+    // $XDG_DATA_HOME/mergewood when that is set and absolute, else $HOME/.local/share/mergewood,
+    // else ./mergewood-data. (The app's --data-dir bypasses this and goes to the constructor.)
     static std::filesystem::path DefaultFolder();
-    // The key with every character outside A-Za-z0-9._- percent-encoded.
+    // The key with every byte outside A-Za-z0-9._- percent-encoded (%XX, uppercase hex). A leading
+    // '.' is encoded too, so "." and ".." name no directory and no key file collides with a
+    // temporary (dot) file; the empty key becomes "%", which no other key can produce.
     static std::string FileNameForKey(const std::string& key);
 
     bool Has(const std::string& key) const;
     std::optional<std::string> Get(const std::string& key) const;
     void Set(const std::string& key, std::string value);
     // Writes the changed keys to disk now; false (and a line on stderr) when a write failed,
-    // in which case that key's previous file is left as it was.
+    // in which case that key's previous file is left as it was and the key stays changed, so a
+    // later Save() tries again.
     bool Save();
 
     const std::filesystem::path& Folder() const { return folder; }
 
 private:
+    const std::optional<std::string>& Load(const std::string& key) const;
+    bool WriteFile(const std::string& key, const std::string& value);
+
     std::filesystem::path folder;
+    // Every key looked at so far; nullopt = no such key on disk.
     mutable std::map<std::string, std::optional<std::string>> cache;
-    std::map<std::string, std::string> dirty;
+    // Keys Set() since their last successful write.
+    std::set<std::string> dirty;
 };
 
 } // namespace platform

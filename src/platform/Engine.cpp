@@ -1,0 +1,65 @@
+#include "platform/Engine.h"
+
+#include "platform/time/Time.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+Engine* Engine::current = nullptr;
+
+Engine::Engine() { current = this; }
+
+Engine::~Engine() {
+    routines.StopAll();
+    scene.reset();
+    if (current == this) current = nullptr;
+}
+
+Scene& Engine::SetScene(std::unique_ptr<Scene> next) {
+    // Routines belong to the scene that started them.
+    routines.StopAll();
+    scene = std::move(next);
+    scene->running = true;
+    Time::timeSinceLevelLoad = 0.0f;
+    for (auto& hook : sceneLoaded) hook(*scene);
+    return *scene;
+}
+
+void Engine::LoadScene(const std::string& name) { pendingScene = name; }
+
+void Engine::ReplacePendingScene() {
+    std::string name = std::move(pendingScene);
+    pendingScene.clear();
+    if (!sceneFactory) throw std::runtime_error("Engine::LoadScene: no scene factory installed for '" + name + "'");
+    auto next = sceneFactory(name);
+    if (!next) throw std::runtime_error("Engine::LoadScene: scene '" + name + "' could not be loaded");
+    SetScene(std::move(next));
+}
+
+void Engine::Frame(float unscaledDeltaTime) {
+    if (!pendingScene.empty()) ReplacePendingScene();
+
+    Time::unscaledDeltaTime = unscaledDeltaTime;
+    Time::deltaTime = unscaledDeltaTime * Time::timeScale;
+    Time::time += Time::deltaTime;
+    Time::timeSinceLevelLoad += Time::deltaTime;
+    ++Time::frameCount;
+    const float dt = Time::deltaTime;
+
+    for (auto& phase : inputPhase) phase();
+    if (scene) scene->Update();
+    routines.StepNextFrame();
+    for (auto& phase : animationPhase) phase(dt);
+    for (auto& phase : navigationPhase) phase(dt);
+    if (scene) scene->LateUpdate();
+    for (auto& phase : renderPhase) phase();
+    routines.StepEndOfFrame();
+}
+
+RoutineHandle StartRoutine(Routine routine) {
+    if (!Engine::current) throw std::logic_error("StartRoutine: no engine is running");
+    return Engine::current->routines.Start(std::move(routine));
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/scene/SceneObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Owns scene objects. A running scene drives its behaviours each frame; a scene that is not
+// running (a template's or a content file's model) only holds objects to be copied.
+class Scene {
+public:
+    std::string name;
+    bool running = false;
+
+    explicit Scene(std::string sceneName = {}, bool isRunning = false);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    SceneObject* CreateObject(std::string objectName, Transform* parent = nullptr);
+    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects; }
+    std::vector<SceneObject*> Roots() const;
+    SceneObject* Find(std::string_view objectName) const;
+
+    template <class T>
+    T* FindBehaviour(bool includeInactive = false) const {
+        for (auto& o : objects)
+            if (includeInactive || o->ActiveInHierarchy())
+                if (T* t = o->GetBehaviour<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindBehaviours(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects)
+            if (includeInactive || o->ActiveInHierarchy())
+                for (auto& b : o->behaviours)
+                    if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+        return out;
+    }
+
+    // While a batch is open (loading a file, copying a template) new behaviours wait for their
+    // Awake until the batch closes, so they see every reference already wired.
+    void BeginBatch() { ++batchDepth; }
+    void EndBatch();
+
+    // Frame phases (DESIGN frame order, steps 2 and 6).
+    void Update();
+    void LateUpdate();
+
+    // Scene-internal bookkeeping used by SceneObject.
+    void Register(SceneBehaviour* behaviour);
+    void AwakeActive(SceneObject* root);
+    const std::vector<SceneBehaviour*>& Behaviours() const { return behaviours; }
+
+private:
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    std::vector<SceneBehaviour*> behaviours; // in creation order: the scene's update order
+    std::vector<SceneBehaviour*> pendingAwake;
+    int batchDepth = 0;
+
+    void FlushAwake();
+    void AwakeOne(SceneBehaviour* b);
+};
+
+} // namespace platform

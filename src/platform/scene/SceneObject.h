@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/scene/SceneBehaviour.h"
+#include "platform/scene/Transform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Scene;
+
+// A node of the scene graph: name, own active flag, layer, transform, owned behaviours.
+// Objects are owned by their Scene and never destroyed while it runs, so raw pointers stay valid.
+class SceneObject {
+public:
+    std::string name;
+    std::string id; // the content file's id, empty for objects made at run time
+    int layer = 0;
+    Transform transform;
+    std::vector<std::unique_ptr<SceneBehaviour>> behaviours;
+    Scene* scene = nullptr;
+    // Unique per object for the whole process; templates are told apart by it.
+    const int instanceID;
+
+    explicit SceneObject(std::string objectName = {});
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    bool ActiveSelf() const { return activeSelf; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool value);
+
+    template <class T, class... Args>
+    T* AddBehaviour(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        Attach(std::move(owned));
+        return raw;
+    }
+    SceneBehaviour* Attach(std::unique_ptr<SceneBehaviour> behaviour);
+
+    template <class T>
+    T* GetBehaviour() const {
+        for (auto& b : behaviours)
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetBehaviourInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+        if (T* t = GetBehaviour<T>()) return t;
+        for (Transform* c : transform.children)
+            if (T* t = c->gameObject->GetBehaviourInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetBehavioursInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        for (auto& b : behaviours)
+            if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+        for (Transform* c : transform.children) c->gameObject->GetBehavioursInChildren<T>(out, includeInactive);
+    }
+
+    // Called by Transform when the parent changes.
+    void OnHierarchyChanged();
+
+private:
+    bool activeSelf = true;
+};
+
+} // namespace platform
