@@ -260,7 +260,7 @@ TEST(PersistentStoreDefaultFolder, FollowsXdgThenHome) {
         EXPECT_EQ(PersistentStore::DefaultFolder(), fs::path("/home/player/.local/share/mergewood"));
     }
     {
-        EnvGuard xdg("XDG_DATA_HOME", "relative/xdg"); // the XDG spec says to ignore it
+        EnvGuard xdg("XDG_DATA_HOME", "relative/xdg"); // XDG base directory rules ignore it
         EXPECT_EQ(PersistentStore::DefaultFolder(), fs::path("/home/player/.local/share/mergewood"));
     }
     {

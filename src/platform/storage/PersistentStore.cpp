@@ -52,7 +52,7 @@ bool SyncFolder(const std::filesystem::path& folder) {
 PersistentStore::PersistentStore(std::filesystem::path folder) : folder(std::move(folder)) {}
 
 std::filesystem::path PersistentStore::DefaultFolder() {
-    // The XDG base directory spec says to ignore a relative (or empty) XDG_DATA_HOME.
+    // The XDG base directory rules say to ignore a relative (or empty) XDG_DATA_HOME.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
         return std::filesystem::path(xdg) / "mergewood";
     if (const char* home = std::getenv("HOME"); home && home[0] != '\0')

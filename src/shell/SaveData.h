@@ -1,0 +1,79 @@
+#pragma once
+
+#include "production/MaterialType.h"
+#include "shell/SerializableDictionary.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A worker as saved: its kind's index in ResourcesData.mergeableTypes and the ID of the work spot
+// it works at (-1: on the merge area).
+struct ExistCharacterInfo {
+    int level = -1;
+    int targetSpotID = -1;
+
+    ExistCharacterInfo() = default;
+    ExistCharacterInfo(int level, int targetSpotID) : level(level), targetSpotID(targetSpotID) {}
+
+    template <class V>
+    void Fields(V& v) {
+        v("level", level);
+        v("targetSpotID", targetSpotID);
+    }
+};
+
+// Which parts of one material of a building are built, in the building template's part order.
+// A stored materialType outside the enum's names is kept as its number; users guard it.
+struct BuildingConditionsPerMaterialType {
+    MaterialType materialType = MaterialType::wood;
+    std::vector<bool> materialConditions;
+
+    template <class V>
+    void Fields(V& v) {
+        v("materialType", materialType);
+        v("materialConditions", materialConditions);
+    }
+};
+
+// All of the player's progress, stored as one compact JSON text under "GameSave".
+// Fields() gives the JSON member order; do not reorder.
+struct SaveData {
+    int level = 0;
+    bool initialized = false;
+    std::int64_t money = 250;
+    int humanLevel = 0;
+    int incomeLevel = 0;
+    std::vector<bool> buildingCondition; // never filled, always stored as []
+    // Values are matched by identity (see SerializableEquality): GetElementWithValue only finds
+    // the list stored in the element itself.
+    SerializableDictionary<int, std::vector<BuildingConditionsPerMaterialType>> buildingConditions;
+    std::vector<ExistCharacterInfo> existCharacterInfos;
+    SerializableDictionary<int, bool> workingSpotLockData;
+    SerializableDictionary<int, int> buildingLevel;
+
+    template <class V>
+    void Fields(V& v) {
+        v("level", level);
+        v("initialized", initialized);
+        v("money", money);
+        v("humanLevel", humanLevel);
+        v("incomeLevel", incomeLevel);
+        v("buildingCondition", buildingCondition);
+        v("buildingConditions", buildingConditions);
+        v("existCharacterInfos", existCharacterInfos);
+        v("workingSpotLockData", workingSpotLockData);
+        v("buildingLevel", buildingLevel);
+    }
+
+    // Compact JSON, members in declaration order, no spaces.
+    std::string ToJson() const;
+
+    // Members matched by name; missing members keep the fresh values (also inside nested records),
+    // unknown members are ignored. Text that is not JSON, or a member of the wrong JSON type or
+    // out of its field's range, gives nullopt and, when error is given, one line such as
+    // "GameSave: /existCharacterInfos/1/level: expected an integer". Values the game cannot use
+    // (a negative count, a level beyond the templates) are kept; they are guarded where used.
+    static std::optional<SaveData> FromJson(const std::string& text, std::string* error = nullptr);
+};

@@ -1,0 +1,260 @@
+#include "shell/SaveData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+const std::string freshText =
+    R"({"level":0,"initialized":false,"money":250,"humanLevel":0,"incomeLevel":0,"buildingCondition":[],)"
+    R"("buildingConditions":{"elements":[]},"existCharacterInfos":[],"workingSpotLockData":{"elements":[]},)"
+    R"("buildingLevel":{"elements":[]}})";
+
+// The example members of a record in play, in declaration order.
+const std::string inPlayText =
+    R"({"level":0,"initialized":true,"money":1234,"humanLevel":2,"incomeLevel":1,"buildingCondition":[],)"
+    R"("buildingConditions":{"elements":[{"key":5,"value":[{"materialType":0,"materialConditions":[true,false]}]}]},)"
+    R"("existCharacterInfos":[{"level":2,"targetSpotID":-1},{"level":0,"targetSpotID":3}],)"
+    R"("workingSpotLockData":{"elements":[{"key":3,"value":false}]},)"
+    R"("buildingLevel":{"elements":[{"key":5,"value":1}]}})";
+
+SaveData Parse(const std::string& text) {
+    std::string error;
+    std::optional<SaveData> record = SaveData::FromJson(text, &error);
+    EXPECT_TRUE(record.has_value()) << error;
+    return record.value_or(SaveData{});
+}
+
+TEST(SaveDataTest, FreshRecordIsStoredByteForByte) {
+    EXPECT_EQ(SaveData{}.ToJson(), freshText);
+}
+
+TEST(SaveDataTest, FreshTextReadsAsFreshRecord) {
+    SaveData record = Parse(freshText);
+    EXPECT_EQ(record.money, 250);
+    EXPECT_FALSE(record.initialized);
+    // Read from JSON: the dictionaries have their lists.
+    EXPECT_TRUE(record.buildingLevel.elements.has_value());
+    EXPECT_TRUE(record.workingSpotLockData.elements.has_value());
+    EXPECT_TRUE(record.buildingConditions.elements.has_value());
+    EXPECT_EQ(record.ToJson(), freshText);
+}
+
+TEST(SaveDataTest, RecordInPlayIsWrittenAsTheExample) {
+    SaveData record;
+    record.initialized = true;
+    record.money = 1234;
+    record.humanLevel = 2;
+    record.incomeLevel = 1;
+    BuildingConditionsPerMaterialType wood;
+    wood.materialType = MaterialType::wood;
+    wood.materialConditions = {true, false};
+    record.buildingConditions.Add(5, {wood});
+    record.existCharacterInfos.emplace_back(2, -1);
+    record.existCharacterInfos.emplace_back(0, 3);
+    record.workingSpotLockData.Add(3, false);
+    record.buildingLevel.Add(5, 1);
+    EXPECT_EQ(record.ToJson(), inPlayText);
+}
+
+TEST(SaveDataTest, RecordInPlayRoundTripsByteForByte) {
+    SaveData record = Parse(inPlayText);
+    EXPECT_EQ(record.ToJson(), inPlayText);
+
+    ASSERT_EQ(record.existCharacterInfos.size(), 2u);
+    EXPECT_EQ(record.existCharacterInfos[0].level, 2);
+    EXPECT_EQ(record.existCharacterInfos[0].targetSpotID, -1);
+    EXPECT_EQ(record.existCharacterInfos[1].level, 0);
+    EXPECT_EQ(record.existCharacterInfos[1].targetSpotID, 3);
+
+    const auto* lock = record.workingSpotLockData.GetElementWithKey(3);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FALSE(lock->value);
+
+    const auto* level = record.buildingLevel.GetElementWithKey(5);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->value, 1);
+
+    const auto* conditions = record.buildingConditions.GetElementWithKey(5);
+    ASSERT_NE(conditions, nullptr);
+    ASSERT_EQ(conditions->value.size(), 1u);
+    EXPECT_EQ(conditions->value[0].materialType, MaterialType::wood);
+    EXPECT_EQ(conditions->value[0].materialConditions, (std::vector<bool>{true, false}));
+}
+
+TEST(SaveDataTest, MoneyBeyondThirtyTwoBitsIsExact) {
+    for (std::int64_t money : {std::int64_t{1} << 40, std::numeric_limits<std::int64_t>::max(),
+                               std::numeric_limits<std::int64_t>::min()}) {
+        SaveData record;
+        record.money = money;
+        SaveData back = Parse(record.ToJson());
+        EXPECT_EQ(back.money, money);
+        EXPECT_EQ(back.ToJson(), record.ToJson());
+    }
+    SaveData big;
+    big.money = std::int64_t{1} << 40;
+    EXPECT_NE(big.ToJson().find(R"("money":1099511627776,)"), std::string::npos);
+    big.money = std::numeric_limits<std::int64_t>::max();
+    EXPECT_NE(big.ToJson().find(R"("money":9223372036854775807,)"), std::string::npos);
+    EXPECT_EQ(Parse(R"({"money":9223372036854775807})").money, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Parse(R"({"money":1099511627776})").money, std::int64_t{1} << 40);
+}
+
+TEST(SaveDataTest, MissingMembersKeepFreshValues) {
+    SaveData withoutLevels = Parse(R"({"money":7,"buildingLevel":{"elements":[{"key":1,"value":2}]}})");
+    EXPECT_EQ(withoutLevels.money, 7);
+    EXPECT_EQ(withoutLevels.level, 0);
+    EXPECT_EQ(withoutLevels.buildingLevel.Count(), 1);
+
+    SaveData withoutBuildingLevel = Parse(R"({"level":1,"initialized":true,"money":99})");
+    EXPECT_EQ(withoutBuildingLevel.buildingLevel.Count(), 0);
+    EXPECT_EQ(withoutBuildingLevel.buildingLevel.GetElementWithKey(5), nullptr);
+    EXPECT_EQ(withoutBuildingLevel.money, 99);
+
+    // An older text without money starts with 250.
+    SaveData withoutMoney = Parse(R"({"initialized":true,"incomeLevel":3})");
+    EXPECT_EQ(withoutMoney.money, 250);
+    EXPECT_EQ(withoutMoney.incomeLevel, 3);
+
+    EXPECT_EQ(Parse("{}").ToJson(), freshText);
+}
+
+TEST(SaveDataTest, MissingMembersOfNestedRecordsKeepConstructorDefaults) {
+    SaveData record = Parse(R"({"existCharacterInfos":[{"level":4},{}],)"
+                            R"("buildingConditions":{"elements":[{"key":2,"value":[{}]},{}]},)"
+                            R"("workingSpotLockData":{}})");
+    ASSERT_EQ(record.existCharacterInfos.size(), 2u);
+    EXPECT_EQ(record.existCharacterInfos[0].level, 4);
+    EXPECT_EQ(record.existCharacterInfos[0].targetSpotID, -1);
+    EXPECT_EQ(record.existCharacterInfos[1].level, -1);
+    EXPECT_EQ(record.existCharacterInfos[1].targetSpotID, -1);
+
+    ASSERT_EQ(record.buildingConditions.Count(), 2);
+    const auto& first = (*record.buildingConditions.elements)[0];
+    EXPECT_EQ(first.key, 2);
+    ASSERT_EQ(first.value.size(), 1u);
+    EXPECT_EQ(first.value[0].materialType, MaterialType::wood);
+    EXPECT_TRUE(first.value[0].materialConditions.empty());
+    const auto& second = (*record.buildingConditions.elements)[1];
+    EXPECT_EQ(second.key, 0);
+    EXPECT_TRUE(second.value.empty());
+
+    // An object without "elements" still gives a list.
+    EXPECT_TRUE(record.workingSpotLockData.elements.has_value());
+    EXPECT_EQ(record.workingSpotLockData.Count(), 0);
+}
+
+TEST(SaveDataTest, UnknownMembersAreIgnoredAnywhere) {
+    SaveData record =
+        Parse(R"({"future":{"deep":[1,2,3]},"money":300,"level":1,)"
+              R"("existCharacterInfos":[{"level":1,"targetSpotID":2,"name":"x"}],)"
+              R"("buildingLevel":{"elements":[{"key":1,"value":2,"note":null}],"capacity":8},)"
+              R"("buildingConditions":{"elements":[{"key":1,"value":[{"materialType":2,"extra":true}]}]}})");
+    EXPECT_EQ(record.money, 300);
+    EXPECT_EQ(record.level, 1);
+    ASSERT_EQ(record.existCharacterInfos.size(), 1u);
+    EXPECT_EQ(record.existCharacterInfos[0].targetSpotID, 2);
+    ASSERT_NE(record.buildingLevel.GetElementWithKey(1), nullptr);
+    EXPECT_EQ(record.buildingLevel.GetElementWithKey(1)->value, 2);
+    ASSERT_NE(record.buildingConditions.GetElementWithKey(1), nullptr);
+    EXPECT_EQ(record.buildingConditions.GetElementWithKey(1)->value.at(0).materialType, MaterialType::mining);
+}
+
+TEST(SaveDataTest, NumbersTheGameCannotUseAreKeptAsTheyAre) {
+    const std::string text =
+        R"({"level":99,"initialized":false,"money":-5,"humanLevel":-1,"incomeLevel":2147483647,)"
+        R"("buildingCondition":[true],"buildingConditions":{"elements":[{"key":-3,"value":[{"materialType":7,)"
+        R"("materialConditions":[]}]}]},"existCharacterInfos":[{"level":-2147483648,"targetSpotID":-7}],)"
+        R"("workingSpotLockData":{"elements":[{"key":1,"value":true},{"key":1,"value":false}]},)"
+        R"("buildingLevel":{"elements":[{"key":5,"value":1000}]}})";
+    SaveData record = Parse(text);
+    EXPECT_EQ(record.money, -5);
+    EXPECT_EQ(record.humanLevel, -1);
+    EXPECT_EQ(static_cast<int>(record.buildingConditions.GetElementWithKey(-3)->value.at(0).materialType), 7);
+    EXPECT_EQ(record.existCharacterInfos.at(0).level, std::numeric_limits<int>::min());
+    EXPECT_EQ(record.workingSpotLockData.Count(), 2);
+    EXPECT_EQ(record.ToJson(), text);
+}
+
+struct Unreadable {
+    const char* what;
+    std::string text;
+    std::string message; // the whole message, or for "not valid JSON" its start
+};
+
+TEST(SaveDataTest, UnreadableTextsAreReportedWithTheirPath) {
+    const Unreadable cases[] = {
+        {"not JSON", "GameSave", "GameSave: not valid JSON: "},
+        {"empty", "", "GameSave: not valid JSON: "},
+        {"truncated", R"({"level":0,"money":25)", "GameSave: not valid JSON: "},
+        {"trailing text", R"({"level":0} x)", "GameSave: not valid JSON: "},
+        {"number overflow", R"({"money":1e400})", "GameSave: not valid JSON: "},
+        {"top level an array", "[]", "GameSave: top level: expected an object"},
+        {"top level a number", "250", "GameSave: top level: expected an object"},
+        {"money a string", R"({"money":"x"})", "GameSave: /money: expected an integer"},
+        {"money a fraction", R"({"money":250.0})", "GameSave: /money: expected an integer"},
+        {"money beyond int64", R"({"money":9223372036854775808})",
+         "GameSave: /money: expected an integer from -9223372036854775808 to 9223372036854775807"},
+        {"money beyond uint64", R"({"money":18446744073709551616})", "GameSave: /money: expected an integer"},
+        {"initialized a number", R"({"initialized":1})", "GameSave: /initialized: expected true or false"},
+        {"level a fraction", R"({"existCharacterInfos":[{"level":0},{"level":1.5}]})",
+         "GameSave: /existCharacterInfos/1/level: expected an integer"},
+        {"level beyond int", R"({"level":2147483648})",
+         "GameSave: /level: expected an integer from -2147483648 to 2147483647"},
+        {"level below int", R"({"humanLevel":-2147483649})",
+         "GameSave: /humanLevel: expected an integer from -2147483648 to 2147483647"},
+        {"level null", R"({"incomeLevel":null})", "GameSave: /incomeLevel: expected an integer"},
+        {"worker not an object", R"({"existCharacterInfos":[3]})",
+         "GameSave: /existCharacterInfos/0: expected an object"},
+        {"workers not an array", R"({"existCharacterInfos":{}})",
+         "GameSave: /existCharacterInfos: expected an array"},
+        {"dictionary not an object", R"({"buildingLevel":[]})",
+         "GameSave: /buildingLevel: expected an object"},
+        {"elements not an array", R"({"buildingLevel":{"elements":{}}})",
+         "GameSave: /buildingLevel/elements: expected an array"},
+        {"elements null", R"({"workingSpotLockData":{"elements":null}})",
+         "GameSave: /workingSpotLockData/elements: expected an array"},
+        {"element key a string", R"({"buildingLevel":{"elements":[{"key":"5","value":1}]}})",
+         "GameSave: /buildingLevel/elements/0/key: expected an integer"},
+        {"lock value a number", R"({"workingSpotLockData":{"elements":[{"key":5,"value":0}]}})",
+         "GameSave: /workingSpotLockData/elements/0/value: expected true or false"},
+        {"material type a string",
+         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialType":"wood"}]}]}})",
+         "GameSave: /buildingConditions/elements/0/value/0/materialType: expected an integer"},
+        {"material type beyond int",
+         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialType":4294967296}]}]}})",
+         "GameSave: /buildingConditions/elements/0/value/0/materialType: expected an integer from "
+         "-2147483648 to 2147483647"},
+        {"conditions not bools",
+         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialConditions":[true,1]}]}]}})",
+         "GameSave: /buildingConditions/elements/0/value/0/materialConditions/1: expected true or false"},
+        {"condition list not an array", R"({"buildingConditions":{"elements":[{"key":5,"value":{}}]}})",
+         "GameSave: /buildingConditions/elements/0/value: expected an array"},
+        {"buildingCondition not bools", R"({"buildingCondition":["true"]})",
+         "GameSave: /buildingCondition/0: expected true or false"},
+    };
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(SaveData::FromJson(c.text, &error).has_value());
+        if (c.message.ends_with(": ")) {
+            EXPECT_TRUE(error.starts_with(c.message)) << error;
+            EXPECT_GT(error.size(), c.message.size()) << "no detail in: " << error;
+            EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, c.message);
+        }
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
+}
+
+TEST(SaveDataTest, FromJsonWithoutErrorOutputStillFails) {
+    EXPECT_FALSE(SaveData::FromJson("nope").has_value());
+    EXPECT_FALSE(SaveData::FromJson(R"({"money":"x"})").has_value());
+    EXPECT_TRUE(SaveData::FromJson("{}").has_value());
+}
+
+} // namespace
