@@ -106,3 +106,13 @@ Transform* Transform::Root() {
 }
 
 } // namespace platform
+
+#include "platform/math/Math.h"
+
+namespace platform {
+
+glm::vec3 Transform::GetEulerAngles() const { return EulerAngles(GetRotation()); }
+
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
+
+} // namespace platform
