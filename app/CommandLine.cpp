@@ -1,0 +1,120 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets DIR]\n"
+           "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
+           "                 [--window WxH] [--dump-ui] [--stats] [--help]\n"
+           "\n"
+           "  --headless            run without a window (needs --frames); fixed frame time\n"
+           "  --frames N            stop after N frames (a windowed game otherwise runs until closed)\n"
+           "  --fixed-dt S          seconds per frame (headless default 1/60)\n"
+           "  --seed N              seed of the random generator (same seed and input, same run)\n"
+           "  --data-dir DIR        folder of the saved game (default $XDG_DATA_HOME/mergewood)\n"
+           "  --assets DIR          content folder (default: the shipped assets)\n"
+           "  --replay FILE         feed recorded input; --record FILE writes live input\n"
+           "  --screenshot FILE.png write a PNG of the frame given by --screenshot-frame (default: last)\n"
+           "  --window WxH          window size in pixels (default 540x960)\n"
+           "  --dump-ui             print every visible button and text once start-up has finished\n"
+           "  --stats               print frame counts and update/render times at exit\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--dump-ui") {
+            cl.dumpUi = true;
+        } else if (a == "--stats") {
+            cl.stats = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--frames" || a == "--screenshot-frame") {
+            const std::string* v = value("a whole number");
+            long n = 0;
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, n) || n < 0) {
+                error = a + ": '" + *v + "' is not a whole number >= 0";
+                return std::nullopt;
+            }
+            (a == "--frames" ? cl.frames : cl.screenshotFrame) = n;
+        } else if (a == "--fixed-dt") {
+            const std::string* v = value("seconds");
+            if (!v) return std::nullopt;
+            float s = 0;
+            if (!ParseNumber(*v, s) || !(s > 0.0f) || !std::isfinite(s) || s > 1.0f) {
+                error = "--fixed-dt: '" + *v + "' is not a frame time in (0, 1] seconds";
+                return std::nullopt;
+            }
+            cl.fixedDt = s;
+        } else if (a == "--seed") {
+            const std::string* v = value("a number");
+            if (!v) return std::nullopt;
+            unsigned s = 0;
+            if (!ParseNumber(*v, s)) {
+                error = "--seed: '" + *v + "' is not a number from 0 to 4294967295";
+                return std::nullopt;
+            }
+            cl.seed = s;
+        } else if (a == "--data-dir" || a == "--assets" || a == "--replay" || a == "--record" ||
+                   a == "--screenshot") {
+            const std::string* v = value("a path");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = a + " needs a path";
+                return std::nullopt;
+            }
+            if (a == "--data-dir") cl.dataDir = *v;
+            if (a == "--assets") cl.assetsDir = *v;
+            if (a == "--replay") cl.replayFile = *v;
+            if (a == "--record") cl.recordFile = *v;
+            if (a == "--screenshot") cl.screenshotFile = *v;
+        } else if (a == "--window") {
+            const std::string* v = value("WxH");
+            if (!v) return std::nullopt;
+            auto x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--window: '" + *v + "' is not a size like 540x960 (64 to 8192 each)";
+                return std::nullopt;
+            }
+            cl.windowWidth = w;
+            cl.windowHeight = h;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (cl.headless && !cl.frames) {
+        error = "--headless needs --frames N";
+        return std::nullopt;
+    }
+    if (!cl.replayFile.empty() && !cl.recordFile.empty() && cl.replayFile == cl.recordFile) {
+        error = "--replay and --record name the same file";
+        return std::nullopt;
+    }
+    return cl;
+}

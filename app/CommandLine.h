@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asks for.
+struct CommandLine {
+    bool headless = false;
+    std::optional<long> frames;
+    std::optional<float> fixedDt;
+    std::optional<unsigned> seed;
+    std::string dataDir;
+    std::string assetsDir;
+    std::string replayFile;
+    std::string recordFile;
+    std::string screenshotFile;
+    std::optional<long> screenshotFrame;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool dumpUi = false;
+    bool stats = false;
+    bool help = false;
+
+    // Parses argv; on a bad flag returns the message to print above the usage.
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};
