@@ -5,11 +5,12 @@
 // The content loader, the template cloner and the state dump all walk that list.
 //
 // Field kinds understood by every walker: arithmetic values, enums, std::string, glm vectors and
-// quaternions, records that declare Fields, std::vector of any kind, raw pointers (references to
-// scene objects, transforms, behaviours, components, templates or data assets) and
+// quaternions, records that declare Fields, std::vector (or std::deque) of any kind, raw pointers
+// (references to scene objects, transforms, behaviours, components, templates or data assets) and
 // std::unique_ptr<Base> for owned polymorphic objects whose Base names a ReflectionRoot.
 // Classes reached through pointers use single inheritance, so a pointer's address is the object's.
 
+#include <deque>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -37,6 +38,11 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class E, class A>
 struct IsVector<std::vector<E, A>> : std::true_type {
+    using Element = E;
+};
+// A deque walks like a vector; lists whose elements are handed out by address and still grow use it.
+template <class E, class A>
+struct IsVector<std::deque<E, A>> : std::true_type {
     using Element = E;
 };
 

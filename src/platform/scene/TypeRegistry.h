@@ -57,7 +57,9 @@ public:
             reflect::ReadFields(static_cast<T&>(object), j, ctx, reservedKeys);
         };
         e.write = [](const Root& object, nlohmann::ordered_json& out, const WriteContext& ctx) {
-            for (auto& [k, v] : reflect::WriteFields(static_cast<const T&>(object), ctx).items()) out[k] = v;
+            // Named: a range-for over items() of a temporary would outlive the temporary.
+            auto fields = reflect::WriteFields(static_cast<const T&>(object), ctx);
+            for (auto& [k, v] : fields.items()) out[k] = v;
         };
         byName[e.name] = &e;
         byType[e.type] = &e;
