@@ -1,0 +1,51 @@
+#pragma once
+
+#include "characters/AnimationEventHandler.h"
+#include "characters/CharacterState.h"
+#include "characters/MergeableType.h"
+#include "core/IComponent.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+class WorkSpotComponent;
+
+class CharacterComponent : public Tamsel::IComponent {
+public:
+    // renderer: added with the renderer
+    platform::SceneObject* graphic = nullptr; // its layer follows the entity's
+    MergeableType* characterType = nullptr;
+    // animator: added with the animator
+    int stockNumber = 1;
+    float currentSpeed = 1.0f;
+    float additionalSpeed = 0.0f;
+    float buildingPower = 1.0f;
+    platform::SceneObject* boostEffect = nullptr;
+    AnimationEventHandler* animationEventHandler = nullptr;
+    platform::Transform* itemGraspRoot = nullptr;
+    platform::Transform* itemStockRoot = nullptr;
+    // rigidbody: added with the rigidbody
+    // agent: added with the navigation agent
+    CharacterState currentState = CharacterState::Free;
+    glm::vec3 initPos{0.0f};
+    glm::quat initRot{1.0f, 0.0f, 0.0f, 0.0f};
+    bool isInitial = false;
+    WorkSpotComponent* currentWorkSpot = nullptr;
+
+    template <class V>
+    void Fields(V& v) {
+        v("graphic", graphic);
+        v("characterType", characterType);
+        v("stockNumber", stockNumber);
+        v("currentSpeed", currentSpeed);
+        v("additionalSpeed", additionalSpeed);
+        v("buildingPower", buildingPower);
+        v("boostEffect", boostEffect);
+        v("animationEventHandler", animationEventHandler);
+        v("itemGraspRoot", itemGraspRoot);
+        v("itemStockRoot", itemStockRoot);
+        v("isInitial", isInitial);
+    }
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/EntityComponent.h"
+#include "platform/scene/SceneBehaviour.h"
+#include "platform/scene/Transform.h"
+#include "production/GraphicPerBreakType.h"
+
+#include <vector>
+
+// A breakable object of a material creating slot (tree, rock, vein).
+class BreakMaterial : public platform::SceneBehaviour {
+public:
+    // animator: added with the animator
+    Tamsel::EntityComponent* damageEffectPrefab = nullptr;
+    platform::Transform* damageEffectSpawnRoot = nullptr;
+    std::vector<GraphicPerBreakType> graphics;
+
+    // Shows exactly the graphics of that stage.
+    void OnSetGraphic(BreakType breakType) {
+        for (auto& g : graphics)
+            if (g.graphic) g.graphic->SetActive(g.breakType == breakType);
+    }
+
+    template <class V>
+    void Fields(V& v) {
+        v("damageEffectPrefab", damageEffectPrefab);
+        v("damageEffectSpawnRoot", damageEffectSpawnRoot);
+        v("graphics", graphics);
+    }
+};
