@@ -1,0 +1,55 @@
+#include "platform/animation/Animation.h"
+
+#include "platform/Engine.h"
+#include "platform/animation/Animator.h"
+#include "platform/scene/TypeRegistry.h"
+
+#include <memory>
+
+namespace platform {
+
+void RegisterAnimationTypes() {
+    BehaviourRegistry::Register<Animator>("Animator");
+    DataAssetRegistry::Register<AnimatorController>("AnimatorController");
+}
+
+namespace {
+
+// The scene's animators, found once each: behaviours are only ever added while a scene runs.
+struct AnimatorList {
+    const Scene* scene = nullptr;
+    size_t scanned = 0;
+    std::vector<Animator*> animators;
+
+    void Reset(const Scene* s) {
+        scene = s;
+        scanned = 0;
+        animators.clear();
+    }
+    void Refresh(const Scene& s) {
+        if (scene != &s) Reset(&s);
+        const auto& all = s.Behaviours();
+        for (; scanned < all.size(); ++scanned)
+            if (auto* a = dynamic_cast<Animator*>(all[scanned])) animators.push_back(a);
+    }
+};
+
+} // namespace
+
+void InstallAnimation(Engine& engine) {
+    // Shared by the phase and the scene-loaded hook, which drops a replaced scene's list.
+    auto list = std::make_shared<AnimatorList>();
+    engine.sceneLoaded.push_back([list](Scene& s) { list->Reset(&s); });
+    engine.animationPhase.push_back([list, &engine](float dt) {
+        Scene* scene = engine.ActiveScene();
+        if (!scene || !scene->running) return;
+        list->Refresh(*scene);
+        const size_t count = list->animators.size();
+        for (size_t i = 0; i < count; ++i) {
+            Animator* a = list->animators[i];
+            if (a->IsActiveAndEnabled()) a->Advance(dt);
+        }
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,283 @@
+#include "platform/animation/Animator.h"
+
+#include "platform/animation/AnimationEventReceiver.h"
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+// A chain of short non-looping states under a long frame stops here; the rest of the frame is dropped.
+constexpr int kMaxHopsPerAdvance = 64;
+
+bool HasTime(float normalizedTime) {
+    return std::isfinite(normalizedTime);
+}
+
+} // namespace
+
+bool AnimatorStateInfo::IsName(std::string_view name) const {
+    return shortNameHash != 0 && shortNameHash == Animator::StringToHash(name);
+}
+
+Animator::Bound& Animator::Bind() const {
+    if (bound.controller == controller) return bound;
+    bound = Bound{};
+    ++bindSerial;
+    bound.controller = controller;
+    if (!controller) return bound;
+
+    std::vector<ContentError> problems;
+    bound.rt = controller->Build(problems);
+    if (!problems.empty()) {
+        bound.error = problems.front().what();
+        if (problems.size() > 1) bound.error += " (and " + std::to_string(problems.size() - 1) + " more)";
+        // Many objects share one controller: say it once.
+        static std::set<std::string> reported;
+        if (reported.insert(bound.error).second) std::fprintf(stderr, "Animator: %s\n", bound.error.c_str());
+        return bound;
+    }
+    for (auto& p : bound.rt.parameters)
+        bound.floats.push_back(p.defaultFloat);
+    bound.triggers.assign(bound.rt.parameters.size(), 0);
+    for (auto& layer : bound.rt.layers) {
+        LayerPlay& play = bound.layers.emplace_back();
+        play.state = layer.defaultState;
+        play.fresh = true;
+    }
+    return bound;
+}
+
+const std::string& Animator::Error() const {
+    return Bind().error;
+}
+
+int Animator::LayerCount() const {
+    return Ready() ? int(bound.layers.size()) : 0;
+}
+
+int Animator::ResolveLayer(int stateHash, int layer, int& stateIndex) const {
+    const auto& layers = bound.rt.layers;
+    auto lookup = [&](int l) {
+        auto it = layers[size_t(l)].stateByHash.find(stateHash);
+        if (it == layers[size_t(l)].stateByHash.end()) return false;
+        stateIndex = it->second;
+        return true;
+    };
+    if (layer == -1) {
+        for (int l = 0; l < int(layers.size()); ++l)
+            if (lookup(l)) return l;
+        return -1;
+    }
+    return layer >= 0 && layer < int(layers.size()) && lookup(layer) ? layer : -1;
+}
+
+bool Animator::HasState(int layer, int stateHash) const {
+    int s = -1;
+    return Ready() && layer >= 0 && ResolveLayer(stateHash, layer, s) == layer;
+}
+
+void Animator::Enter(int layer, int state, double startTime, double fadeSeconds) {
+    LayerPlay& play = bound.layers[size_t(layer)];
+    const auto& st = bound.rt.layers[size_t(layer)].states[size_t(state)];
+    double t = std::max(0.0, startTime);
+    if (!st.loop) t = std::min(t, 1.0);
+    if (fadeSeconds > 0.0 && play.state >= 0) {
+        play.from = play.state;
+        play.fromTime = play.time;
+        play.fadeElapsed = 0.0;
+        play.fadeDuration = fadeSeconds;
+    } else {
+        play.from = -1;
+        play.fadeElapsed = play.fadeDuration = 0.0;
+    }
+    play.state = state;
+    play.time = t;
+    play.fresh = true;
+    ++play.serial;
+}
+
+void Animator::Play(int stateHash, int layer, float normalizedTime) {
+    if (!Ready()) return;
+    int s = -1;
+    const int l = ResolveLayer(stateHash, layer, s);
+    if (l < 0) return;
+    LayerPlay& play = bound.layers[size_t(l)];
+    if (!HasTime(normalizedTime) && play.state == s) {
+        play.from = -1;
+        play.fadeElapsed = play.fadeDuration = 0.0;
+        return;
+    }
+    Enter(l, s, HasTime(normalizedTime) ? normalizedTime : 0.0, 0.0);
+}
+
+void Animator::CrossFadeInFixedTime(int stateHash, float seconds, int layer, float normalizedTime) {
+    if (!Ready()) return;
+    int s = -1;
+    const int l = ResolveLayer(stateHash, layer, s);
+    if (l < 0) return;
+    if (!HasTime(normalizedTime) && bound.layers[size_t(l)].state == s) return;
+    Enter(l, s, HasTime(normalizedTime) ? normalizedTime : 0.0, std::isfinite(seconds) ? seconds : 0.0);
+}
+
+void Animator::CrossFade(int stateHash, float normalizedDuration, int layer, float normalizedTime) {
+    if (!Ready()) return;
+    int s = -1;
+    const int l = ResolveLayer(stateHash, layer, s);
+    if (l < 0) return;
+    const int current = bound.layers[size_t(l)].state;
+    const double length = current >= 0 ? bound.rt.layers[size_t(l)].states[size_t(current)].length : 0.0;
+    CrossFadeInFixedTime(stateHash, float(normalizedDuration * length), l, normalizedTime);
+}
+
+void Animator::SetTrigger(int hash) {
+    if (!Ready()) return;
+    auto it = bound.rt.parameterByHash.find(hash);
+    if (it != bound.rt.parameterByHash.end() &&
+        bound.rt.parameters[size_t(it->second)].kind == AnimatorParameterKind::Trigger)
+        bound.triggers[size_t(it->second)] = 1;
+}
+
+void Animator::ResetTrigger(int hash) {
+    if (!Ready()) return;
+    auto it = bound.rt.parameterByHash.find(hash);
+    if (it != bound.rt.parameterByHash.end()) bound.triggers[size_t(it->second)] = 0;
+}
+
+bool Animator::IsTriggerSet(int hash) const {
+    if (!Ready()) return false;
+    auto it = bound.rt.parameterByHash.find(hash);
+    return it != bound.rt.parameterByHash.end() && bound.triggers[size_t(it->second)];
+}
+
+void Animator::SetFloat(int hash, float value) {
+    if (!Ready()) return;
+    auto it = bound.rt.parameterByHash.find(hash);
+    if (it != bound.rt.parameterByHash.end() &&
+        bound.rt.parameters[size_t(it->second)].kind == AnimatorParameterKind::Float)
+        bound.floats[size_t(it->second)] = value;
+}
+
+float Animator::GetFloat(int hash) const {
+    if (!Ready()) return 0.0f;
+    auto it = bound.rt.parameterByHash.find(hash);
+    return it == bound.rt.parameterByHash.end() ? 0.0f : bound.floats[size_t(it->second)];
+}
+
+AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
+    if (!Ready() || layer < 0 || layer >= int(bound.layers.size())) return {};
+    const LayerPlay& play = bound.layers[size_t(layer)];
+    if (play.state < 0) return {};
+    const auto& st = bound.rt.layers[size_t(layer)].states[size_t(play.state)];
+    return {st.hash, float(play.time), float(st.length), st.loop};
+}
+
+bool Animator::IsInTransition(int layer) const {
+    return Ready() && layer >= 0 && layer < int(bound.layers.size()) && bound.layers[size_t(layer)].from >= 0;
+}
+
+double Animator::Rate(int layer, int state) const {
+    const auto& st = bound.rt.layers[size_t(layer)].states[size_t(state)];
+    double rate = st.speed / st.length;
+    if (st.speedParameter >= 0) rate *= bound.floats[size_t(st.speedParameter)];
+    return rate > 0.0 ? rate : 0.0; // also turns NaN into 0
+}
+
+void Animator::Advance(float dt) {
+    if (!(dt >= 0.0f) || !std::isfinite(dt) || !Ready()) return;
+
+    std::vector<int> taken;
+    for (size_t l = 0; l < bound.layers.size(); ++l) {
+        LayerPlay& play = bound.layers[l];
+        if (play.state < 0) continue;
+        for (const auto& tr : bound.rt.layers[l].transitions) {
+            if (!bound.triggers[size_t(tr.trigger)] || (tr.from >= 0 && tr.from != play.state)) continue;
+            Enter(int(l), tr.to, 0.0, tr.duration);
+            taken.push_back(tr.trigger);
+            break;
+        }
+    }
+    for (int t : taken)
+        bound.triggers[size_t(t)] = 0;
+
+    const double seconds = speed > 0.0f && std::isfinite(speed) ? double(dt) * speed : 0.0;
+    const unsigned bindAt = bindSerial;
+    for (size_t l = 0; l < bound.layers.size(); ++l) {
+        AdvanceLayer(int(l), seconds);
+        if (bindSerial != bindAt) return; // a handler swapped the controller
+    }
+}
+
+void Animator::AdvanceLayer(int layer, double seconds) {
+    const unsigned bindAt = bindSerial;
+    const auto& rl = bound.rt.layers[size_t(layer)];
+    LayerPlay* play = &bound.layers[size_t(layer)];
+
+    auto advanceFade = [&](double by) {
+        if (play->from < 0) return;
+        play->fromTime += by * Rate(layer, play->from);
+        if (!rl.states[size_t(play->from)].loop) play->fromTime = std::min(play->fromTime, 1.0);
+        play->fadeElapsed += by;
+        if (play->fadeElapsed >= play->fadeDuration) play->from = -1;
+    };
+    advanceFade(seconds);
+
+    for (int hop = 0; hop < kMaxHopsPerAdvance && play->state >= 0; ++hop) {
+        const int state = play->state;
+        const auto& st = rl.states[size_t(state)];
+        const double rate = Rate(layer, state);
+        const double a = play->time;
+        double b = a + seconds * rate;
+        double left = 0.0;
+        const bool ended = !st.loop && b >= 1.0;
+        if (ended) {
+            b = 1.0;
+            left = rate > 0.0 ? std::max(0.0, seconds - (1.0 - a) / rate) : 0.0;
+        }
+        const bool fromStart = play->fresh;
+        play->fresh = false;
+        const unsigned serial = play->serial;
+
+        if (!st.events.empty()) {
+            const auto k0 = st.loop ? static_cast<long long>(std::floor(a)) : 0;
+            const auto k1 = st.loop ? static_cast<long long>(std::floor(b)) : 0;
+            for (long long k = k0; k <= k1; ++k) {
+                for (const auto& ev : st.events) {
+                    const double t = double(k) + ev.time;
+                    if (t > b) break;
+                    if (t < a || (t == a && !fromStart)) continue;
+                    play->time = t; // a handler reading the state sees the event's moment
+                    const std::string name = ev.functionName;
+                    Dispatch(name);
+                    if (bindSerial != bindAt) return;
+                    play = &bound.layers[size_t(layer)];
+                    if (play->serial != serial) return; // the handler played another state
+                }
+            }
+        }
+        play->time = b;
+        if (!ended || st.next < 0) return;
+        Enter(layer, st.next, 0.0, st.nextDuration);
+        advanceFade(left);
+        seconds = left;
+    }
+}
+
+void Animator::Dispatch(const std::string& functionName) {
+    if (!gameObject) return;
+    auto& behaviours = gameObject->behaviours;
+    // By index: a handler may add behaviours to the object.
+    for (size_t i = 0; i < behaviours.size(); ++i) {
+        SceneBehaviour* b = behaviours[i].get();
+        if (!b->enabled) continue;
+        if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(b))
+            receiver->OnAnimationEvent(functionName);
+    }
+}
+
+} // namespace platform
