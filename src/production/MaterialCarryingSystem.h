@@ -1,0 +1,9 @@
+#pragma once
+
+#include "runtime/AGameSystem.h"
+#include "runtime/IUpdateSystem.h"
+
+class MaterialCarryingSystem : public Tamsel::AGameSystem, public Tamsel::IUpdateSystem {
+public:
+    void OnUpdate(float deltaTime) override { (void)deltaTime; }
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "runtime/AGameSystem.h"
+
+class PoolSystem : public Tamsel::AGameSystem {};

@@ -1,0 +1,292 @@
+#include "runtime/MasterSystem.h"
+#include "characters/CharacterComponent.h"
+#include "characters/CharacterControlSystem.h"
+#include "characters/CharacterGroup.h"
+#include "characters/CharacterSystem.h"
+#include "core/EntityComponent.h"
+#include "economy/GameRuleSystem.h"
+#include "economy/ObjectLockSystem.h"
+#include "economy/UpgradeSystem.h"
+#include "input/CameraMovementSystem.h"
+#include "input/TouchSystem.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+#include "platform/time/Time.h"
+#include "production/BuildingSystem.h"
+#include "production/MaterialCarryingSystem.h"
+#include "production/MaterialCreatingSystem.h"
+#include "production/StockSpotSystem.h"
+#include "runtime/Definition.h"
+#include "runtime/GameMainUpdater.h"
+#include "runtime/GameStat.h"
+#include "runtime/GameTypes.h"
+#include "services/HapticsSystem.h"
+#include "services/LifeTimeSystem.h"
+#include "services/PoolSystem.h"
+#include "services/TweenSystem.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+using namespace Tamsel;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A system that records what the master system does to it.
+class Probe : public AGameSystem {
+public:
+    Log* log;
+    std::string name;
+    bool servicesAtSetup = false;
+    Probe(Log* l, std::string n) : log(l), name(std::move(n)) {}
+
+    void SetupEvents() override {
+        servicesAtSetup = masterSystem && gameEvent && gameFunction && entityManager && gameStat;
+        log->push_back(name + ".setup");
+        gameEvent->onSpawnedEntity += [this](Entity*) {
+            log->push_back(name +
+                           ".spawned:" + std::to_string(entityManager->GetEntityNumbers<CharacterGroup>()));
+        };
+    }
+    void OnLoaded() override { log->push_back(name + ".loaded"); }
+    void OnDestroy() override { log->push_back(name + ".destroy"); }
+};
+
+class UpdateProbe : public Probe, public IUpdateSystem {
+public:
+    using Probe::Probe;
+    void OnUpdate(float dt) override { log->push_back(name + ".update:" + std::to_string(dt).substr(0, 4)); }
+};
+
+// Wants `steps` steps per frame in both long phases.
+class LongProbe : public Probe, public IPreUpdateSystem, public IPostUpdateSystem {
+public:
+    int steps;
+    int left = 0;
+    LongProbe(Log* l, std::string n, int s) : Probe(l, std::move(n)), steps(s) {}
+    void StartPreUpdate() override {
+        log->push_back(name + ".startPre");
+        left = steps;
+    }
+    void OnPreUpdate(float) override {
+        log->push_back(name + ".pre");
+        --left;
+    }
+    bool IsFinishedPreUpdate() override { return left <= 0; }
+    void StarPostUpdate() override {
+        log->push_back(name + ".startPost");
+        left = steps;
+    }
+    void OnPostUpdate(float) override {
+        log->push_back(name + ".post");
+        --left;
+    }
+    bool IsFinishedPostUpdate() override { return left <= 0; }
+};
+
+template <class... S>
+std::vector<std::unique_ptr<AGameSystem>> List(std::unique_ptr<S>... s) {
+    std::vector<std::unique_ptr<AGameSystem>> v;
+    (v.push_back(std::move(s)), ...);
+    return v;
+}
+
+class MasterSystemTest : public ::testing::Test {
+protected:
+    GameStat stat;
+    Log log;
+    platform::Scene scene{"world", true};
+
+    void SetUp() override {
+        ECSDefinition::Init();
+        RegisterGameTypes();
+    }
+
+    Entity* Character() {
+        auto* holder = scene.CreateObject("worker")->AddBehaviour<EntityComponent>();
+        holder->components.push_back(std::make_unique<CharacterComponent>());
+        return holder->ToEntity();
+    }
+};
+
+} // namespace
+
+TEST_F(MasterSystemTest, WiresSystemsInOrderAndHandlersFollowSubscriptionOrder) {
+    MasterSystem master(&stat,
+                        List(std::make_unique<Probe>(&log, "s0"), std::make_unique<UpdateProbe>(&log, "s1")));
+    auto* s0 = static_cast<Probe*>(master.systems[0].get());
+    EXPECT_TRUE(s0->servicesAtSetup);
+    EXPECT_EQ(s0->masterSystem, &master);
+    EXPECT_EQ(s0->gameStat, &stat);
+    EXPECT_EQ(s0->entityManager, master.entityManager.get());
+    EXPECT_EQ(master.systemsCount, 2);
+    EXPECT_EQ(master.updateSystemCount, 1);
+    EXPECT_EQ(master.longPreUpdateNumbers, 0);
+    EXPECT_EQ(log, (Log{"s0.setup", "s1.setup"}));
+
+    // The entity manager runs first, then the systems, then whoever subscribed afterwards.
+    master.gameEvent->onSpawnedEntity += [&](Entity*) { log.push_back("shell.spawned"); };
+    log.clear();
+    master.gameEvent->onSpawnedEntity.Invoke(Character());
+    EXPECT_EQ(log, (Log{"s0.spawned:1", "s1.spawned:1", "shell.spawned"}));
+
+    log.clear();
+    master.OnLoaded();
+    EXPECT_EQ(log, (Log{"s0.loaded", "s1.loaded"}));
+}
+
+TEST_F(MasterSystemTest, AFrameRunsPreUpdateThenUpdateThenPostUpdate) {
+    MasterSystem master(&stat, List(std::make_unique<LongProbe>(&log, "done", 0),
+                                    std::make_unique<UpdateProbe>(&log, "u"),
+                                    std::make_unique<LongProbe>(&log, "twice", 2)));
+    EXPECT_EQ(master.longPreUpdateNumbers, 2);
+    EXPECT_EQ(master.longUpdateNumbers, 2);
+    log.clear();
+    master.OnUpdate(0.25f);
+    // Finished at once: started, never stepped.
+    EXPECT_EQ(log, (Log{"done.startPre", "twice.startPre", "twice.pre", "twice.pre", "u.update:0.25",
+                        "done.startPost", "twice.startPost", "twice.post", "twice.post"}));
+}
+
+TEST_F(MasterSystemTest, AddedSystemsUpdateFromTheNextFrameLastInOrder) {
+    class Raiser : public UpdateProbe {
+    public:
+        using UpdateProbe::UpdateProbe;
+        void OnUpdate(float) override { gameEvent->onStartBoost.Invoke(); }
+    };
+    MasterSystem master(&stat,
+                        List(std::make_unique<UpdateProbe>(&log, "a"), std::make_unique<Raiser>(&log, "r")));
+    // Added while the update phase runs: not updated in this frame. AddSystem wires nothing.
+    master.gameEvent->onStartBoost += [&] {
+        if (master.systemsCount == 2) master.AddSystem(std::make_unique<UpdateProbe>(&log, "b"));
+    };
+    EXPECT_EQ(master.updateSystemCount, 2);
+
+    log.clear();
+    master.OnUpdate(0.5f);
+    EXPECT_EQ(log, (Log{"a.update:0.50"}));
+    EXPECT_EQ(master.systemsCount, 3);
+    EXPECT_EQ(master.updateSystemCount, 3);
+    EXPECT_EQ(master.systems[2]->gameEvent, nullptr);
+    log.clear();
+    master.OnUpdate(0.5f);
+    EXPECT_EQ(log, (Log{"a.update:0.50", "b.update:0.50"}));
+}
+
+TEST_F(MasterSystemTest, RemovedSystemsStopUpdatingButTheirHandlersStaySafe) {
+    MasterSystem master(
+        &stat, List(std::make_unique<UpdateProbe>(&log, "a"), std::make_unique<UpdateProbe>(&log, "b")));
+    AGameSystem* a = master.systems[0].get();
+
+    Probe stranger(&log, "x");
+    master.RemoveSystem(&stranger); // not present: nothing changes
+    EXPECT_EQ(master.systemsCount, 2);
+    EXPECT_EQ(master.updateSystems.size(), 2u);
+
+    master.RemoveSystem(a);
+    EXPECT_EQ(master.systemsCount, 1);
+    EXPECT_EQ(master.updateSystemCount, 1);
+    log.clear();
+    master.OnUpdate(1.0f);
+    EXPECT_EQ(log, (Log{"b.update:1.00"}));
+    // Still subscribed, and still alive to handle it.
+    log.clear();
+    master.gameEvent->onSpawnedEntity.Invoke(Character());
+    EXPECT_EQ(log, (Log{"a.spawned:1", "b.spawned:1"}));
+}
+
+TEST_F(MasterSystemTest, TearDownTellsEverySystemThenDropsTheServices) {
+    MasterSystem master(
+        &stat, List(std::make_unique<Probe>(&log, "plain"), std::make_unique<UpdateProbe>(&log, "u")));
+    master.gameEvent->onSpawnedEntity.Invoke(Character());
+    log.clear();
+    master.Destructor();
+    EXPECT_EQ(log, (Log{"plain.destroy", "u.destroy"}));
+    EXPECT_TRUE(master.systems.empty());
+    EXPECT_TRUE(master.updateSystems.empty());
+    EXPECT_EQ(master.gameEvent, nullptr);
+    EXPECT_EQ(master.gameFunction, nullptr);
+    EXPECT_TRUE(master.entityManager->ChunkOf<CharacterGroup>().groups.empty());
+}
+
+TEST_F(MasterSystemTest, TheGameSystemsUpdateInTheirFixedOrder) {
+    MasterSystem master(&stat,
+                        List(std::make_unique<TouchSystem>(), std::make_unique<PoolSystem>(),
+                             std::make_unique<HapticsSystem>(), std::make_unique<LifeTimeSystem>(),
+                             std::make_unique<TweenSystem>(), std::make_unique<GameRuleSystem>(),
+                             std::make_unique<CharacterSystem>(), std::make_unique<CharacterControlSystem>(),
+                             std::make_unique<MaterialCreatingSystem>(),
+                             std::make_unique<MaterialCarryingSystem>(), std::make_unique<StockSpotSystem>(),
+                             std::make_unique<BuildingSystem>(), std::make_unique<CameraMovementSystem>(),
+                             std::make_unique<ObjectLockSystem>(), std::make_unique<UpgradeSystem>()));
+    std::vector<std::type_index> order;
+    for (IUpdateSystem* s : master.updateSystems)
+        order.emplace_back(typeid(*s));
+    EXPECT_EQ(order, (std::vector<std::type_index>{
+                         typeid(TouchSystem), typeid(LifeTimeSystem), typeid(TweenSystem),
+                         typeid(GameRuleSystem), typeid(CharacterControlSystem),
+                         typeid(MaterialCreatingSystem), typeid(MaterialCarryingSystem),
+                         typeid(StockSpotSystem), typeid(BuildingSystem), typeid(UpgradeSystem)}));
+    EXPECT_TRUE(static_cast<TouchSystem*>(master.systems[0].get())->isEnabled);
+    master.OnLoaded();
+    master.OnUpdate(1.0f / 60.0f);
+}
+
+TEST_F(MasterSystemTest, TheUpdaterForwardsTheFramesDeltaTime) {
+    MasterSystem master(&stat, List(std::make_unique<UpdateProbe>(&log, "u")));
+    auto* updater = scene.CreateObject("main")->AddBehaviour<GameMainUpdater>();
+    updater->Update(); // not wired yet: nothing
+    updater->masterSystem = &master;
+    platform::Time::deltaTime = 0.125f;
+    log.clear();
+    updater->Update();
+    platform::Time::Reset();
+    EXPECT_EQ(log, (Log{"u.update:0.12"}));
+}
+
+TEST_F(MasterSystemTest, DefaultSpawnCopiesTheTemplateWithoutAnnouncingIt) {
+    platform::Scene models("models");
+    platform::SceneObject* model = models.CreateObject("worker");
+    model->transform.localPosition = {1, 2, 3};
+    auto* prefab = model->AddBehaviour<EntityComponent>();
+    prefab->components.push_back(std::make_unique<CharacterComponent>());
+    static_cast<CharacterComponent*>(prefab->components[0].get())->stockNumber = 4;
+
+    MasterSystem master(&stat, {}, &scene);
+    Entity* first = master.gameFunction->onSpawnEntityFromPool(prefab);
+    Entity* second = master.gameFunction->onSpawnEntityFromPool(prefab);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->gameObject->scene, &scene);
+    EXPECT_EQ(first->transform->GetPosition(), glm::vec3(1, 2, 3));
+    auto* worker = first->GetComponent<CharacterComponent>();
+    ASSERT_NE(worker, nullptr);
+    EXPECT_NE(worker, prefab->components[0].get());
+    EXPECT_EQ(worker->stockNumber, 4);
+    EXPECT_EQ(worker->owner, first);
+    EXPECT_EQ(master.entityManager->GetEntityNumbers<CharacterGroup>(), 0);
+    EXPECT_EQ(prefab->owner, nullptr);
+
+    platform::SceneObject* parent = scene.CreateObject("parent");
+    parent->transform.localPosition = {10, 0, 0};
+    platform::SceneObject* child = master.gameFunction->onSpawnGameObjectFromPool(model, &parent->transform);
+    EXPECT_EQ(child->transform.parent, &parent->transform);
+    EXPECT_EQ(child->transform.GetPosition(), glm::vec3(11, 2, 3)); // local values kept
+
+    EXPECT_THROW(master.gameFunction->onSpawnEntityFromPool(nullptr), std::invalid_argument);
+    GameFunction nowhere;
+    EXPECT_THROW(nowhere.DefaultSpawnEntity(prefab), std::logic_error);
+}
+
+TEST(Definition, LayersComeFromTheLayerTable) {
+    platform::Layers::SetName(8, "Character");
+    platform::Layers::SetName(9, "EffectCharacter");
+    Definition::Init();
+    platform::Layers::ResetToDefaults();
+    EXPECT_EQ(Definition::normalLayer, 8);
+    EXPECT_EQ(Definition::effectLayer, 9);
+}
