@@ -353,6 +353,13 @@ TEST(AnimatorLayers, PlayOnALayerAtANormalisedTime) {
     anim->Advance(0.25f);
     EXPECT_FLOAT_EQ(anim->GetCurrentStateInfo(0).normalizedTime, 0.5f);
     EXPECT_FLOAT_EQ(anim->GetCurrentStateInfo(1).normalizedTime, 0.75f);
+
+    // Edits after first use wait for a Rebind, which also starts over.
+    controller->layers[0].states.emplace_back().name = "Walk";
+    EXPECT_FALSE(anim->HasState(0, Animator::StringToHash("Walk")));
+    anim->Rebind();
+    EXPECT_TRUE(anim->HasState(0, Animator::StringToHash("Walk")));
+    EXPECT_TRUE(anim->GetCurrentStateInfo(0).IsName("Idle"));
 }
 
 TEST(AnimatorHash, StableFnv1aAndDistinctForTheGamesNames) {

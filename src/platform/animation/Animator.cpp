@@ -53,6 +53,11 @@ Animator::Bound& Animator::Bind() const {
     return bound;
 }
 
+void Animator::Rebind() {
+    bound = Bound{};
+    ++bindSerial;
+}
+
 const std::string& Animator::Error() const {
     return Bind().error;
 }

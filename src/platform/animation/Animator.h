@@ -108,6 +108,9 @@ public:
     // the animation phase for enabled animators on active objects.
     void Advance(float dt);
 
+    // Reads the controller again (after edits made in code) and starts over from its defaults.
+    void Rebind();
+
     // Empty while the controller is sound.
     const std::string& Error() const;
 
