@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace platform {
+
+// A box in the object's local space: rotation, scale and the whole parent chain apply, so in the
+// world it is an oriented (possibly sheared) box.
+class BoxCollider : public Collider {
+public:
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f};
+
+    Bounds GetBounds() const override;
+    bool IntersectRay(const Ray& ray, float& distance, glm::vec3& normal) const override;
+
+    template <class V>
+    void Fields(V& v) {
+        v("center", center);
+        v("size", size);
+        v("isTrigger", isTrigger);
+    }
+};
+
+} // namespace platform
