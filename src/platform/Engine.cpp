@@ -19,6 +19,10 @@ Engine::~Engine() {
 Scene& Engine::SetScene(std::unique_ptr<Scene> next) {
     // Routines belong to the scene that started them.
     routines.StopAll();
+    return Activate(std::move(next));
+}
+
+Scene& Engine::Activate(std::unique_ptr<Scene> next) {
     scene = std::move(next);
     scene->running = true;
     Time::timeSinceLevelLoad = 0.0f;
@@ -32,9 +36,12 @@ void Engine::ReplacePendingScene() {
     std::string name = std::move(pendingScene);
     pendingScene.clear();
     if (!sceneFactory) throw std::runtime_error("Engine::LoadScene: no scene factory installed for '" + name + "'");
+    // The old scene's routines end before the new scene is built, so routines that the new
+    // scene's Awake starts survive the switch.
+    routines.StopAll();
     auto next = sceneFactory(name);
     if (!next) throw std::runtime_error("Engine::LoadScene: scene '" + name + "' could not be loaded");
-    SetScene(std::move(next));
+    Activate(std::move(next));
 }
 
 void Engine::Frame(float unscaledDeltaTime) {
@@ -47,6 +54,7 @@ void Engine::Frame(float unscaledDeltaTime) {
     ++Time::frameCount;
     const float dt = Time::deltaTime;
 
+    for (auto& step : frameStart) step();
     for (auto& phase : inputPhase) phase();
     if (scene) scene->Update();
     routines.StepNextFrame();

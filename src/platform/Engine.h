@@ -26,6 +26,8 @@ public:
 
     // Frame phases, in frame order (DESIGN): input, behaviours, next-frame routines, animators,
     // navigation, late update, render, end-of-frame routines.
+    // frameStart runs first, once the frame clock has advanced (asynchronous loads complete there).
+    std::vector<std::function<void()>> frameStart;
     std::vector<std::function<void()>> inputPhase;
     std::vector<std::function<void(float)>> animationPhase;
     std::vector<std::function<void(float)>> navigationPhase;
@@ -51,6 +53,7 @@ private:
     std::string pendingScene;
 
     void ReplacePendingScene();
+    Scene& Activate(std::unique_ptr<Scene> next);
 };
 
 // Starts a routine on the current engine's runner.

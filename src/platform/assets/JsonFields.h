@@ -9,6 +9,7 @@
 
 #include "platform/assets/ContentError.h"
 #include "platform/assets/DataAsset.h"
+#include "platform/math/AnimationCurve.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Reflection.h"
@@ -137,7 +138,8 @@ void ReadReference(T*& slot, const nlohmann::json& j, ReadContext& ctx) {
         } else {
             SceneObject* o = nullptr;
             if (!ref.empty() && ref[0] == '#') {
-                o = ctx.findObject ? ctx.findObject(ref.substr(1)) : nullptr;
+                if (!ctx.findObject) ctx.Fail("expected an asset path: this file holds no objects to refer to by id");
+                o = ctx.findObject(ref.substr(1));
                 if (!o) ctx.Fail("reference to nothing: no object with id '" + ref.substr(1) + "'");
             } else {
                 if (!ctx.assets) ctx.Fail("template references are not allowed here");
@@ -183,7 +185,11 @@ void ReadValue(F& value, const nlohmann::json& j, ReadContext& ctx) {
         ReadInteger(value, j, ctx);
     } else if constexpr (std::is_floating_point_v<F>) {
         if (!j.is_number()) ctx.Fail("expected a number, found " + std::string(j.type_name()));
-        value = j.get<F>();
+        // Narrowing a double beyond the float range is undefined; content gets an error instead.
+        const double d = j.get<double>();
+        if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<F>::max())))
+            ctx.Fail(std::string("expected a number within the range of ") + (sizeof(F) == 4 ? "float" : "double"));
+        value = static_cast<F>(d);
     } else if constexpr (std::is_same_v<F, std::string>) {
         if (!j.is_string()) ctx.Fail("expected a string, found " + std::string(j.type_name()));
         value = j.get<std::string>();
@@ -195,6 +201,8 @@ void ReadValue(F& value, const nlohmann::json& j, ReadContext& ctx) {
             ReadContext::Scope s(ctx, std::to_string(i));
             ReadValue(c[i], j[i], ctx);
         }
+        if (j.size() == 4 && c[0] == 0 && c[1] == 0 && c[2] == 0 && c[3] == 0)
+            ctx.Fail("expected a rotation quaternion, found [0, 0, 0, 0]");
         value = j.size() == 3 ? Euler(c[0], c[1], c[2]) : glm::normalize(glm::quat(c[3], c[0], c[1], c[2]));
     } else if constexpr (GlmValue<F>) {
         constexpr int n = F::length();
@@ -364,6 +372,14 @@ struct ValueIO<LayerMask> {
         }
     }
     static nlohmann::ordered_json Write(const LayerMask& mask) { return mask.value; }
+};
+
+// A curve is written inline ({"keys": [...]}) or as the path of a curve asset file
+// ({"type": "AnimationCurve", "keys": [...]}), whose keys are copied. Keys end up sorted by time.
+template <>
+struct ValueIO<AnimationCurve> {
+    static void Read(AnimationCurve& curve, const nlohmann::json& j, ReadContext& ctx);
+    static nlohmann::ordered_json Write(const AnimationCurve& curve);
 };
 
 } // namespace platform

@@ -1,0 +1,179 @@
+#include "TestContentTypes.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/time/Time.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace platform;
+using namespace contenttest;
+using ::testing::HasSubstr;
+
+namespace {
+
+enum class Kind { Scene, Template, Asset };
+
+struct BadCase {
+    Kind kind;
+    const char* name; // scene name or asset path
+    const char* file;
+    const char* path;
+    const char* expected;
+};
+
+const BadCase badCases[] = {
+    {Kind::Scene, "UnknownBehaviour", "scenes/UnknownBehaviour.json", "/objects/0/behaviours/1/type",
+     "unknown behaviour type 'NoSuchBehaviour'"},
+    {Kind::Scene, "UnknownField", "scenes/UnknownField.json", "/objects/1/behaviours/0/bogus",
+     "unknown field 'bogus' for TestHolder"},
+    {Kind::Scene, "UnknownObjectField", "scenes/UnknownObjectField.json", "/objects/0/colour",
+     "unknown field 'colour'"},
+    {Kind::Scene, "WrongType", "scenes/WrongType.json", "/objects/0/behaviours/0/count",
+     "expected an integer, found string"},
+    {Kind::Scene, "OutOfRange", "scenes/OutOfRange.json", "/objects/0/behaviours/0/count",
+     "no larger than 2147483647"},
+    {Kind::Scene, "FloatOutOfRange", "scenes/FloatOutOfRange.json", "/objects/0/position/1",
+     "range of float"},
+    {Kind::Scene, "BadQuaternion", "scenes/BadQuaternion.json", "/objects/0/rotation", "[0, 0, 0, 0]"},
+    {Kind::Scene, "MissingId", "scenes/MissingId.json", "/objects/0/behaviours/0/target",
+     "reference to nothing: no object with id 'ghost'"},
+    {Kind::Scene, "MissingBehaviour", "scenes/MissingBehaviour.json", "/objects/1/behaviours/0/peer",
+     "expected a TestHolder on '#plain'"},
+    {Kind::Scene, "ParentCycle", "scenes/ParentCycle.json", "/objects/1/parent",
+     "parent cycle a -> b -> c -> a"},
+    {Kind::Scene, "SelfParent", "scenes/SelfParent.json", "/objects/0/parent", "parent cycle a -> a"},
+    {Kind::Scene, "UnknownParent", "scenes/UnknownParent.json", "/objects/1/parent",
+     "no object with id 'nobody'"},
+    {Kind::Scene, "DuplicateId", "scenes/DuplicateId.json", "/objects/2/id",
+     "duplicate id 'a' (also /objects/0)"},
+    {Kind::Scene, "NoId", "scenes/NoId.json", "/objects/0", "expected an \"id\" string"},
+    {Kind::Scene, "NotAList", "scenes/NotAList.json", "/objects",
+     "expected a list of scene objects, found object"},
+    {Kind::Scene, "DoesNotExist", "scenes/DoesNotExist.json", "", "no file 'scenes/DoesNotExist.json'"},
+    {Kind::Scene, "InvalidJson", "scenes/InvalidJson.json", "",
+     "invalid JSON: parse error at line 3, column"},
+    {Kind::Scene, "UnknownLayer", "scenes/UnknownLayer.json", "/objects/0/layer", "unknown layer 'Nowhere'"},
+    {Kind::Scene, "LayerOutOfRange", "scenes/LayerOutOfRange.json", "/objects/0/layer",
+     "from 0 to 31, found 32"},
+    {Kind::Scene, "ComponentField", "scenes/ComponentField.json", "/objects/3/behaviours/1/components/0/ID",
+     "expected an integer, found string"},
+    {Kind::Scene, "UnknownComponent", "scenes/UnknownComponent.json",
+     "/objects/0/behaviours/0/components/1/type", "unknown type 'NoSuchPart'"},
+    // References to other files: a bad reference is the referencing field's fault...
+    {Kind::Scene, "WrongAssetKind", "scenes/WrongAssetKind.json", "/objects/0/behaviours/0/tuning",
+     "expected a TestTuning asset, but 'data/Other.json' is another kind"},
+    {Kind::Scene, "TemplateAsAsset", "scenes/TemplateAsAsset.json", "/objects/0/behaviours/0/tuning",
+     "'templates/Good.json' is a scene or template file"},
+    {Kind::Scene, "CurveWrongKind", "scenes/CurveWrongKind.json", "/objects/0/behaviours/0/easeByPath",
+     "expected an AnimationCurve asset"},
+    {Kind::Scene, "MissingTemplate", "scenes/MissingTemplate.json", "/objects/0/behaviours/0/worker",
+     "no file 'templates/Nope.json'"},
+    {Kind::Scene, "EscapingPath", "scenes/EscapingPath.json", "/objects/0/behaviours/0/worker",
+     "without '..'"},
+    {Kind::Scene, "AbsolutePath", "scenes/AbsolutePath.json", "/objects/0/behaviours/0/worker",
+     "absolute path '/etc/passwd'"},
+    // ...while a fault inside the referenced file names that file.
+    {Kind::Scene, "TwoRootTemplate", "templates/TwoRoots.json", "/objects", "exactly one root object"},
+    {Kind::Scene, "BadNestedTemplate", "templates/UnknownField.json", "/objects/0/behaviours/0/speed",
+     "unknown field 'speed'"},
+    {Kind::Scene, "../good/scenes/Level", "scenes/../good/scenes/Level.json", "", "without '..'"},
+    {Kind::Template, "templates/TwoRoots.json", "templates/TwoRoots.json", "/objects", "found 2"},
+    {Kind::Template, "data/Other.json", "data/Other.json", "", "is a data asset file"},
+    {Kind::Template, "/abs/Worker.json", "/abs/Worker.json", "", "absolute path"},
+    {Kind::Asset, "data/UnknownType.json", "data/UnknownType.json", "/type",
+     "unknown data asset type 'NoSuchData'"},
+    {Kind::Asset, "data/InFileReference.json", "data/InFileReference.json", "/worker", "holds no objects"},
+    {Kind::Asset, "templates/Good.json", "templates/Good.json", "", "is a scene or template file"},
+};
+
+} // namespace
+
+TEST(ContentErrors, EachBadFileStopsWithOneLineNamingFileAndPath) {
+    RegisterTestTypes();
+    Layers::ResetToDefaults();
+    for (const BadCase& c : badCases) {
+        SCOPED_TRACE(c.name);
+        AssetDatabase db(fixtures + "/bad");
+        AwakeLog().clear();
+        try {
+            if (c.kind == Kind::Scene) db.LoadScene(c.name);
+            if (c.kind == Kind::Template) db.LoadTemplate(c.name);
+            if (c.kind == Kind::Asset) db.LoadDataAsset(c.name);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, c.file);
+            EXPECT_EQ(e.path, c.path);
+            EXPECT_THAT(e.expected, HasSubstr(c.expected));
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+        }
+        // Nothing of the failed load is kept or woken.
+        EXPECT_EQ(db.CachedTemplateCount(), 0u);
+        EXPECT_EQ(db.CachedDataAssetCount(), 0u);
+        EXPECT_TRUE(AwakeLog().empty());
+    }
+}
+
+TEST(ContentErrors, AFailedLoadKeepsNothingItReadButKeepsWhatWasCachedBefore) {
+    RegisterTestTypes();
+    AssetDatabase db(fixtures + "/bad");
+
+    // FailsLater pulls in a good template and a good asset, then fails on its own last reference.
+    EXPECT_THROW(db.LoadTemplate("templates/FailsLater.json"), ContentError);
+    EXPECT_FALSE(db.IsTemplateCached("templates/FailsLater.json"));
+    EXPECT_FALSE(db.IsTemplateCached("templates/Good.json"));
+    EXPECT_FALSE(db.IsDataAssetCached("data/Good.json"));
+
+    SceneObject* good = db.LoadTemplate("templates/Good.json");
+    EXPECT_THROW(db.LoadTemplate("templates/FailsLater.json"), ContentError);
+    EXPECT_EQ(db.LoadTemplate("templates/Good.json"), good);
+    EXPECT_EQ(db.CachedTemplateCount(), 1u);
+
+    // A scene that fails after building some behaviours wakes none of them.
+    AwakeLog().clear();
+    EXPECT_THROW(db.LoadScene("FailsAfterTemplate"), ContentError);
+    EXPECT_TRUE(AwakeLog().empty());
+    EXPECT_FALSE(db.IsDataAssetCached("data/Good.json"));
+}
+
+TEST(ContentErrors, BadProjectFileChangesNoLayer) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mergewood-project-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* text;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"layers": {"8": "Same", "9": "Same"}})", "/layers/8", "'Same' is also layer 9"},
+        {R"({"layers": {"8": "Default"}})", "/layers/8", "'Default' is also layer 0"},
+        {R"({"layers": {"32": "Far"}})", "/layers/32", "from 0 to 31"},
+        {R"({"layers": {"08": "Padded"}})", "/layers/08", "from 0 to 31"},
+        {R"({"layers": {"8": 8}})", "/layers/8", "expected a layer name"},
+        {R"({"targetFrameRate": 0})", "/targetFrameRate", "positive frame rate"},
+        {R"({"targetFrameRate": "fast"})", "/targetFrameRate", "expected an integer"},
+        {R"({"tags": []})", "/tags", "unknown field 'tags'"},
+    };
+    Layers::ResetToDefaults();
+    Time::targetFrameRate = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(dir / "project.json") << c.text;
+        AssetDatabase db(dir);
+        try {
+            db.LoadProject();
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, "project.json");
+            EXPECT_EQ(e.path, c.path);
+            EXPECT_THAT(e.expected, HasSubstr(c.expected));
+        }
+        EXPECT_EQ(Layers::LayerToName(8), "");
+        EXPECT_EQ(Layers::NameToLayer("Same"), -1);
+        EXPECT_EQ(Time::targetFrameRate, -1);
+    }
+    fs::remove_all(dir);
+}
