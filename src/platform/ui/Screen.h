@@ -6,7 +6,9 @@ namespace platform {
 
 struct Rect {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
-    bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    bool Contains(float px, float py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
 };
 
 // The screen the game draws to, in pixels with the origin at the bottom left. The window backend
@@ -24,7 +26,9 @@ public:
         height = h;
         safeArea = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     }
-    static float Aspect() { return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f; }
+    static float Aspect() {
+        return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    }
 };
 
 } // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/scene/SceneBehaviour.h"
+
+namespace platform {
+
+class SceneObject;
+
+// The root of a screen-space user interface: it covers the Screen, and only what lies under an
+// enabled Canvas is drawn and hit by pointers. Root canvases draw in rising sortingOrder (scene
+// order among equals); their contents in depth-first child order, later on top. A canvas under
+// another one draws as part of it.
+class Canvas : public SceneBehaviour {
+public:
+    int sortingOrder = 0;
+
+    template <class V>
+    void Fields(V& v) {
+        v("sortingOrder", sortingOrder);
+    }
+
+    // The outermost canvas above (or on) the object when every canvas on the way is enabled;
+    // else none.
+    static Canvas* RootOf(const SceneObject& object);
+};
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#include "platform/ui/UiDrawList.h"
+
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+template <class T>
+T* Enabled(const SceneObject& o) {
+    for (auto& b : o.behaviours)
+        if (auto* t = dynamic_cast<T*>(b.get()); t && t->enabled) return t;
+    return nullptr;
+}
+
+void Visit(SceneObject& o, int sortingOrder, std::vector<UiElement>& out) {
+    if (!o.ActiveSelf()) return;
+    if (Canvas* c = o.GetBehaviour<Canvas>(); c && !c->enabled) return;
+    UiElement e;
+    e.object = &o;
+    e.image = Enabled<Image>(o);
+    e.text = Enabled<Text>(o);
+    if (e.text && e.text->worldSpace) e.text = nullptr;
+    e.button = Enabled<Button>(o);
+    const RectTransform* rt = o.GetBehaviour<RectTransform>();
+    if (rt && (e.image || e.text || e.button)) {
+        e.rect = rt->GetScreenRect();
+        e.alpha = CanvasGroup::EffectiveAlpha(o);
+        e.sortingOrder = sortingOrder;
+        const bool target =
+            (e.image && e.image->raycastTarget) || e.button || (e.text && e.text->raycastTarget);
+        e.raycastTarget = target && CanvasGroup::EffectiveBlocksRaycasts(o);
+        out.push_back(e);
+    }
+    for (size_t i = 0; i < o.transform.children.size(); ++i)
+        Visit(*o.transform.children[i]->gameObject, sortingOrder, out);
+}
+
+} // namespace
+
+std::vector<UiElement> UiDrawList::Build(const Scene& scene) {
+    std::vector<UiElement> out;
+    std::vector<Canvas*> roots;
+    for (auto& o : scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        if (Text* t = Enabled<Text>(*o); t && t->worldSpace) {
+            UiElement e;
+            e.object = o.get();
+            e.text = t;
+            e.worldSpace = true;
+            if (!t->GetScreenRect(e.rect)) continue;
+            e.alpha = CanvasGroup::EffectiveAlpha(*o);
+            out.push_back(e);
+        }
+        Canvas* c = o->GetBehaviour<Canvas>();
+        if (c && c->enabled && Canvas::RootOf(*o) == c) roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : roots)
+        Visit(*c->gameObject, c->sortingOrder, out);
+    return out;
+}
+
+const UiElement* UiDrawList::Raycast(const std::vector<UiElement>& elements, glm::vec2 p) {
+    for (size_t i = elements.size(); i-- > 0;) {
+        const UiElement& e = elements[i];
+        if (e.raycastTarget && e.rect.Contains(p.x, p.y)) return &e;
+    }
+    return nullptr;
+}
+
+} // namespace platform
