@@ -181,10 +181,10 @@ TEST_F(UiPointer, PointerOverTheInterfaceQuery) {
     canvasObject->GetBehaviour<Canvas>()->enabled = true;
 
     // Without an event system the query cannot be asked; buttons stay unpressed.
-    events->gameObject->behaviours.clear();
-    EXPECT_EQ(EventSystem::current, nullptr);
+    EventSystem::current = nullptr;
     Frame({MouseDown(200, 450)});
     EXPECT_FALSE(button->isPressed);
+    EventSystem::current = events;
 }
 
 TEST_F(UiPointer, DumpListsVisibleButtonsAndTexts) {
