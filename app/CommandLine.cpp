@@ -15,7 +15,8 @@ bool ParseNumber(const std::string& text, T& out) {
 } // namespace
 
 const char* CommandLine::Usage() {
-    return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets DIR]\n"
+    return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets "
+           "DIR]\n"
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
            "                 [--window WxH] [--dump-ui] [--stats] [--help]\n"
            "\n"
@@ -96,8 +97,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!v) return std::nullopt;
             auto x = v->find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) ||
-                w < 64 || h < 64 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
                 error = "--window: '" + *v + "' is not a size like 540x960 (64 to 8192 each)";
                 return std::nullopt;
             }

@@ -45,12 +45,22 @@ public:
     void LoadScene(const std::string& name);
     bool HasPendingLoad() const { return !pendingScene.empty(); }
 
+    // Asks the loop to stop after this frame with an exit code (start-up failures).
+    void Quit(int code) {
+        quitRequested = true;
+        exitCode = code;
+    }
+    bool QuitRequested() const { return quitRequested; }
+    int ExitCode() const { return exitCode; }
+
     // One frame with the given real (unscaled) delta time.
     void Frame(float unscaledDeltaTime);
 
 private:
     std::unique_ptr<Scene> scene;
     std::string pendingScene;
+    bool quitRequested = false;
+    int exitCode = 0;
 
     void ReplacePendingScene();
     Scene& Activate(std::unique_ptr<Scene> next);

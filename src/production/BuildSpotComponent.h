@@ -33,5 +33,6 @@ public:
         v("getMaterialTransform", getMaterialTransform);
         v("buildingTransform", buildingTransform);
         v("currentBuilding", currentBuilding);
+        v("level", level);
     }
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CommandLine.h"
+
+namespace platform {
+class Engine;
+}
+
+// The windowed side of the loop: the SDL window pumps input, draws each frame and paces it.
+class WindowLoop {
+public:
+    WindowLoop(platform::Engine& engine, const CommandLine& cl);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    // False once the window was closed.
+    bool PumpEvents();
+    // Real seconds since the previous frame, capped so a stall does not jump the game.
+    float FrameDelta();
+    double LastRenderSeconds() const;
+    // Takes the --screenshot at its frame.
+    void AfterFrame(long frame);
+    // Takes the --screenshot of the last frame when no frame was named.
+    void FinalScreenshot();
+
+private:
+    struct Impl;
+    Impl* impl;
+};

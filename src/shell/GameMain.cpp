@@ -1,0 +1,182 @@
+#include "shell/GameMain.h"
+
+#include "characters/CharacterControlSystem.h"
+#include "characters/CharacterSystem.h"
+#include "characters/WorkSpotComponent.h"
+#include "core/EntityComponent.h"
+#include "economy/GameRuleSystem.h"
+#include "economy/ObjectLockComponent.h"
+#include "economy/ObjectLockGroup.h"
+#include "economy/ObjectLockSystem.h"
+#include "economy/UpgradeSystem.h"
+#include "input/CameraMovementSystem.h"
+#include "input/TouchSystem.h"
+#include "platform/Engine.h"
+#include "platform/math/Random.h"
+#include "platform/scene/Template.h"
+#include "production/BuildSpotComponent.h"
+#include "production/BuildingSpotGroup.h"
+#include "production/BuildingSystem.h"
+#include "production/MaterialCarryingSystem.h"
+#include "production/MaterialCreatingSystem.h"
+#include "production/StockSpotSystem.h"
+#include "runtime/GameMainUpdater.h"
+#include "services/HapticsSystem.h"
+#include "services/LifeTimeSystem.h"
+#include "services/PoolSystem.h"
+#include "services/TweenSystem.h"
+#include "shell/FadeLayer.h"
+#include "shell/Singleton.h"
+
+#include <cstdio>
+
+GameMain::~GameMain() = default;
+
+void GameMain::Awake() {
+    updater = gameObject->AddBehaviour<Tamsel::GameMainUpdater>();
+    updater->enabled = false;
+    if (fadeLayer) fadeLayer->ForceOverlay();
+}
+
+void GameMain::Start() {
+    platform::StartRoutine(StartRoutine());
+}
+
+platform::Routine GameMain::StartRoutine() {
+    co_await Singleton::Init();
+    Singleton* single = Singleton::instance.get();
+    if (!single->resourceData) {
+        Fail("the data asset \"" + std::string(Singleton::ResourceDataPath) +
+             "\" could not be loaded: " + single->resourceError);
+        co_return;
+    }
+    if (gameStat.levels.empty()) {
+        Fail("the scene has no level: GameMain.gameStat.levels is empty");
+        co_return;
+    }
+    SetupMasterSystem();
+    SetupEvents();
+    SetupLevel();
+    LoadSaveData();
+    masterSystem->OnLoaded();
+    if (fadeLayer) co_await fadeLayer->FadeIn(fadePeriod);
+    FinishedLoading();
+}
+
+void GameMain::Fail(const std::string& message) {
+    startupError = message;
+    std::fprintf(stderr, "mergewood: error: %s\n", message.c_str());
+    if (platform::Engine::current) platform::Engine::current->Quit(1);
+}
+
+void GameMain::SetupMasterSystem() {
+    std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
+    systems.push_back(std::make_unique<TouchSystem>());
+    systems.push_back(std::make_unique<PoolSystem>());
+    systems.push_back(std::make_unique<HapticsSystem>());
+    systems.push_back(std::make_unique<LifeTimeSystem>());
+    systems.push_back(std::make_unique<TweenSystem>());
+    systems.push_back(std::make_unique<GameRuleSystem>());
+    systems.push_back(std::make_unique<CharacterSystem>());
+    systems.push_back(std::make_unique<CharacterControlSystem>());
+    systems.push_back(std::make_unique<MaterialCreatingSystem>());
+    systems.push_back(std::make_unique<MaterialCarryingSystem>());
+    systems.push_back(std::make_unique<StockSpotSystem>());
+    systems.push_back(std::make_unique<BuildingSystem>());
+    systems.push_back(std::make_unique<CameraMovementSystem>());
+    systems.push_back(std::make_unique<ObjectLockSystem>());
+    systems.push_back(std::make_unique<UpgradeSystem>());
+    masterSystem = std::make_unique<Tamsel::MasterSystem>(&gameStat, std::move(systems), gameObject->scene);
+}
+
+void GameMain::SetupEvents() {
+    Tamsel::GameEvent& events = *masterSystem->gameEvent;
+    events.onChangedCharactersCondition += [this]() { SaveExistCharacter(); };
+    events.onUnlockObject += [this]() { SaveWorkingSpotLockData(); };
+    events.onUpdateBuildingCondition += [this](BuildingSpotGroup* group) { SaveBuildingCondition(group); };
+    events.onBuildingLevelUp += [this]() { SaveBuildingLevel(); };
+}
+
+void GameMain::SetupLevel() {
+    if (gameStat.mergeAreaComponent) gameStat.mergeAreaEntity = gameStat.mergeAreaComponent->ToEntity();
+
+    const int count = static_cast<int>(gameStat.levels.size());
+    int index = Singleton::instance->saveData.level;
+    // A stored level the templates do not have (also a negative one) starts a random existing level.
+    if (index < 0 || index >= count) index = platform::Random::Range(0, count);
+
+    Level* level = gameStat.levels[static_cast<size_t>(index)];
+    platform::SceneObject* copy = platform::Instantiate(*level->gameObject, *gameObject->scene);
+    gameStat.currentLevel = copy->GetBehaviour<Level>();
+
+    Tamsel::GameEvent& events = *masterSystem->gameEvent;
+    for (Tamsel::EntityComponent* ec : gameStat.currentLevel->levelEntities) {
+        if (!ec) continue;
+        Tamsel::Entity* entity = ec->ToEntity();
+        if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
+    }
+    gameStat.currentArea = gameStat.currentLevel->initArea;
+}
+
+void GameMain::LoadSaveData() {
+    Singleton& single = *Singleton::instance;
+    if (!single.saveData.initialized) {
+        InitializeWorkingSpotLockData();
+        InitializeBuildingLevel();
+        single.saveData.initialized = true;
+        single.Save();
+    }
+    gameStat.currentMoney = single.saveData.money;
+}
+
+namespace {
+
+// The work spot a lock member guards: its target spot for a parts lock, else its own entity's.
+WorkSpotComponent* LockTargetSpot(ObjectLockGroup* group) {
+    ObjectLockComponent* lock = group->data1;
+    Tamsel::Entity* target = nullptr;
+    if (lock->isParts)
+        target = lock->targetLockSpot ? lock->targetLockSpot->owner.get() : nullptr;
+    else
+        target = group->entity;
+    return target ? target->GetComponent<WorkSpotComponent>() : nullptr;
+}
+
+} // namespace
+
+void GameMain::InitializeWorkingSpotLockData() {
+    auto& table = Singleton::instance->saveData.workingSpotLockData;
+    table.Clear();
+    masterSystem->entityManager->Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
+        if (WorkSpotComponent* ws = LockTargetSpot(&group)) table.Add(ws->ID, group.data1->isLock);
+    });
+}
+
+void GameMain::InitializeBuildingLevel() {
+    auto& table = Singleton::instance->saveData.buildingLevel;
+    table.Clear();
+    masterSystem->entityManager->Foreach<BuildingSpotGroup>([&](BuildingSpotGroup& group) {
+        if (group.data2) table.Add(group.data1->ID, group.data2->level);
+    });
+}
+
+void GameMain::FinishedLoading() {
+    updater->masterSystem = masterSystem.get();
+    updater->enabled = true;
+    loaded = true;
+}
+
+void GameMain::Reload() {
+    platform::StartRoutine(ReloadRoutine());
+}
+
+platform::Routine GameMain::ReloadRoutine() {
+    if (fadeLayer) co_await fadeLayer->FadeOut(fadePeriod);
+    platform::Engine::current->LoadScene(sceneName);
+}
+
+// The saves of the world's state come with the restore of that state.
+void GameMain::SaveExistCharacter() {}
+void GameMain::SaveWorkingSpotLockData() {}
+void GameMain::SaveBuildingCondition(BuildingSpotGroup*) {}
+void GameMain::SaveBuildingLevel() {}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/routines/Routine.h"
+#include "platform/scene/SceneBehaviour.h"
+#include "runtime/GameStat.h"
+#include "runtime/MasterSystem.h"
+
+#include <memory>
+#include <string>
+
+class BuildingSpotGroup;
+class FadeLayer;
+
+namespace Tamsel {
+class GameMainUpdater;
+}
+
+// Boots the game in its scene: the process-wide data, the master system with the fifteen
+// systems, the save handlers, the level, the saved world, the loaded hooks and the fade-in;
+// only then do per-frame updates begin.
+class GameMain : public platform::SceneBehaviour {
+public:
+    std::unique_ptr<Tamsel::MasterSystem> masterSystem;
+    Tamsel::GameMainUpdater* updater = nullptr;
+    FadeLayer* fadeLayer = nullptr;
+    float fadePeriod = 0.3f;
+    std::string sceneName = "GameScene";
+    GameStat gameStat;
+
+    template <class V>
+    void Fields(V& v) {
+        v("fadeLayer", fadeLayer);
+        v("fadePeriod", fadePeriod);
+        v("sceneName", sceneName);
+        v("gameStat", gameStat);
+    }
+
+    ~GameMain() override;
+
+    void Awake() override;
+    void Start() override;
+
+    void SetupMasterSystem();
+    void SetupEvents();
+    void SetupLevel();
+    void LoadSaveData();
+    void FinishedLoading();
+    void Reload();
+
+    // The save handlers, subscribed after every system.
+    void SaveExistCharacter();
+    void SaveWorkingSpotLockData();
+    void SaveBuildingCondition(BuildingSpotGroup* group);
+    void SaveBuildingLevel();
+
+    // Set when start-up could not go on; the boot reports it and exits.
+    std::string startupError;
+    bool IsLoaded() const { return loaded; }
+
+private:
+    bool loaded = false;
+
+    platform::Routine StartRoutine();
+    platform::Routine ReloadRoutine();
+    void InitializeWorkingSpotLockData();
+    void InitializeBuildingLevel();
+    void Fail(const std::string& message);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/routines/Routine.h"
+#include "runtime/ResourcesData.h"
+#include "shell/SaveData.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class AssetDatabase;
+class PersistentStore;
+} // namespace platform
+
+// The process-wide holder of the data asset and the in-memory saved record. Created once per
+// process; a scene reload keeps it.
+class Singleton {
+public:
+    static inline std::unique_ptr<Singleton> instance;
+
+    ResourcesData* resourceData = nullptr;
+    SaveData saveData;
+
+    static constexpr const char* ResourceDataPath = "ResourcesData";
+    static constexpr const char* SaveDataPath = "GameSave";
+
+    // Engine services the holder reaches; the boot (or a test) sets them before Init runs.
+    static inline platform::AssetDatabase* assets = nullptr;
+    static inline platform::PersistentStore* store = nullptr;
+    // Why resourceData is null, when it is.
+    std::string resourceError;
+
+    static platform::Routine Init();
+    platform::Routine Preload();
+    void LoadSave();
+    void Save();
+};
