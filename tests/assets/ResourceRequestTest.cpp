@@ -19,8 +19,8 @@ struct Preloaded {
 };
 
 // The boot's way: ask, wait a frame if the load is still running, then take the asset.
-Routine Preload(AssetDatabase* db, Preloaded* out) {
-    ResourceRequest request = db->LoadAsync("ResourcesData");
+Routine Preload(Preloaded* out) {
+    ResourceRequest request = AssetDatabase::current->LoadAsync("ResourcesData");
     out->requestedIn = Time::frameCount;
     out->doneAtOnce = request.isDone();
     if (!request.isDone()) co_await NextFrame{};
@@ -46,7 +46,8 @@ TEST_F(Resources, RequestCompletesInALaterFrame) {
     engine.SetScene(std::make_unique<Scene>("boot"));
 
     Preloaded got;
-    engine.routines.Start(Preload(&db, &got));
+    ASSERT_EQ(AssetDatabase::current, &db);
+    engine.routines.Start(Preload(&got));
     engine.Frame(1 / 60.0f);
     EXPECT_EQ(got.requestedIn, 1);
     EXPECT_FALSE(got.doneAtOnce);

@@ -56,12 +56,16 @@ std::string Stem(const std::string& key) {
 
 } // namespace
 
+AssetDatabase* AssetDatabase::current = nullptr;
+
 AssetDatabase::AssetDatabase(std::filesystem::path assetsFolder)
     : folder(std::move(assetsFolder)), self(std::make_shared<AssetDatabase*>(this)) {
     DataAssetRegistry::Register<CurveAsset>("AnimationCurve");
+    current = this;
 }
 
 AssetDatabase::~AssetDatabase() {
+    if (current == this) current = nullptr;
     for (auto& request : pending) {
         if (request->done) continue;
         request->done = true;

@@ -29,6 +29,9 @@ public:
     AssetDatabase(const AssetDatabase&) = delete;
     AssetDatabase& operator=(const AssetDatabase&) = delete;
 
+    // The database game code loads resources from (the last one constructed), like Engine::current.
+    static AssetDatabase* current;
+
     const std::filesystem::path& Folder() const { return folder; }
 
     // assets/project.json: layer names and the target frame rate. Without the file the defaults stay.
