@@ -5,7 +5,38 @@
 namespace Tamsel {
 
 ComponentChunk::ComponentChunk(std::unique_ptr<ComponentGroup> groupModel, int slotID)
-    : groupSlotID(slotID), bits(groupModel->GetTargetBits()), model(std::move(groupModel)) {}
+    : groupSlotID(slotID), bits(groupModel->GetTargetBits()), model(std::move(groupModel)) {
+    stride = (model->InstanceSize() + instanceAlign - 1) / instanceAlign * instanceAlign;
+}
+
+ComponentChunk::~ComponentChunk() {
+    DestroyInstances();
+}
+
+// CreateInstance, then Init: the model's CloneModel, made in the chunk's own storage when it can.
+ComponentGroup* ComponentChunk::NewInstance(Entity* entity) {
+    ComponentGroup* instance = nullptr;
+    if (stride == 0) {
+        heapInstances.push_back(model->CreateInstance(entity));
+        instance = heapInstances.back().get();
+    } else {
+        const size_t inBlock = groups.size() % instancesPerBlock;
+        if (inBlock == 0) blocks.push_back(std::make_unique<std::byte[]>(stride * instancesPerBlock));
+        instance = model->CreateInstanceAt(blocks.back().get() + inBlock * stride);
+    }
+    groups.push_back(instance);
+    instance->Init(entity);
+    return instance;
+}
+
+void ComponentChunk::DestroyInstances() {
+    if (stride != 0)
+        for (ComponentGroup* g : groups)
+            g->~ComponentGroup();
+    groups.clear();
+    heapInstances.clear();
+    blocks.clear();
+}
 
 bool ComponentChunk::IsMember(const Entity& entity) const {
     auto index = static_cast<size_t>(entity.groupIds[static_cast<size_t>(groupSlotID)]);
@@ -27,10 +58,8 @@ void ComponentChunk::AddEntity(Entity* entity) {
         bannedIndex.pop_back();
         return;
     }
-    auto instance = model->CloneModel(entity);
-    instance->entity = entity;
     slot = static_cast<std::int32_t>(groups.size());
-    groups.push_back(std::move(instance));
+    NewInstance(entity)->entity = entity;
 }
 
 void ComponentChunk::RemoveEntity(Entity* entity) {
@@ -77,7 +106,7 @@ Entity* ComponentChunk::GetFirstEntity() const {
 }
 
 void ComponentChunk::OnDestroy() {
-    groups.clear();
+    DestroyInstances();
     bannedIndex.clear();
 }
 

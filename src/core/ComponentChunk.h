@@ -3,10 +3,12 @@
 #include "core/ComponentGroup.h"
 #include "core/Entity.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace Tamsel {
@@ -22,12 +24,13 @@ public:
     int groupSlotID = 0;
     std::int64_t bits = 0;
     std::unique_ptr<ComponentGroup> model;
-    std::vector<std::unique_ptr<ComponentGroup>> groups;
-    std::vector<int> bannedIndex; // a stack of free places
+    std::vector<ComponentGroup*> groups; // every instance ever made; owned by the chunk
+    std::vector<int> bannedIndex;        // a stack of free places
 
     ComponentChunk(std::unique_ptr<ComponentGroup> groupModel, int slotID);
     ComponentChunk(const ComponentChunk&) = delete;
     ComponentChunk& operator=(const ComponentChunk&) = delete;
+    ~ComponentChunk();
 
     bool IsTarget(const Entity& entity) const { return (bits & ~entity.bits) == 0; }
 
@@ -41,19 +44,17 @@ public:
 
     template <class T, class F>
     void Iterate(F&& callback) {
-        const size_t count = groups.size();
-        for (size_t i = 0; i < count; ++i) {
-            ComponentGroup* g = groups[i].get();
-            if (g->isActivated) callback(static_cast<T&>(*g));
-        }
+        Walk<T>([&](T& g) {
+            callback(g);
+            return true;
+        });
     }
     template <class T, class F>
     void Iterate(F&& callback, float deltaTime) {
-        const size_t count = groups.size();
-        for (size_t i = 0; i < count; ++i) {
-            ComponentGroup* g = groups[i].get();
-            if (g->isActivated) callback(static_cast<T&>(*g), deltaTime);
-        }
+        Walk<T>([&](T& g) {
+            callback(g, deltaTime);
+            return true;
+        });
     }
 
     // Members within `distance` of the point, bound included, in walk order.
@@ -65,36 +66,73 @@ public:
     // False as soon as func is false for a member; true for an empty chunk.
     template <class T, class F>
     bool Check(F&& func) {
-        const size_t count = groups.size();
-        for (size_t i = 0; i < count; ++i) {
-            ComponentGroup* g = groups[i].get();
-            if (g->isActivated && !func(static_cast<T&>(*g))) return false;
-        }
-        return true;
+        return Walk<T>([&](T& g) { return static_cast<bool>(func(g)); });
     }
     // The sum of func (an int) over the members.
     template <class T, class F>
     int Count(F&& func) {
         int sum = 0;
-        const size_t count = groups.size();
-        for (size_t i = 0; i < count; ++i) {
-            ComponentGroup* g = groups[i].get();
-            if (g->isActivated) sum += func(static_cast<T&>(*g));
-        }
+        Walk<T>([&](T& g) {
+            sum += func(g);
+            return true;
+        });
         return sum;
     }
     // The entity of the first member for which func(instance, value) holds, or null.
     template <class T, class F, class V>
     Entity* GetEntityToValue(F&& func, const V& value) {
+        Entity* found = nullptr;
+        Walk<T>([&](T& g) {
+            if (!func(g, value)) return true;
+            found = g.entity;
+            return false;
+        });
+        return found;
+    }
+
+    // The walk behind the typed queries: visit(T&) for each active instance, in index order, up
+    // to the count at the start; visit returns false to stop. Returns false if stopped.
+    template <class T, class F>
+    bool Walk(F&& visit) {
         const size_t count = groups.size();
-        for (size_t i = 0; i < count; ++i) {
-            ComponentGroup* g = groups[i].get();
-            if (g->isActivated && func(static_cast<T&>(*g), value)) return g->entity;
+        if (stride == StrideOf<T>()) {
+            // Instances of T sit side by side: read the blocks in order rather than through the
+            // pointers (this is what keeps Foreach close to a loop over plain component pointers).
+            for (size_t first = 0, b = 0; first < count; first += instancesPerBlock, ++b) {
+                std::byte* base = blocks[b].get(); // blocks never move, only their list grows
+                const size_t n = count - first < instancesPerBlock ? count - first : instancesPerBlock;
+                for (size_t j = 0; j < n; ++j) {
+                    T* g = std::launder(reinterpret_cast<T*>(base + j * StrideOf<T>()));
+                    if (g->isActivated && !visit(*g)) return false;
+                }
+            }
+            return true;
         }
-        return nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            ComponentGroup* g = groups[i];
+            if (g->isActivated && !visit(static_cast<T&>(*g))) return false;
+        }
+        return true;
     }
 
     void OnDestroy();
+
+private:
+    // Instances of types with a placement form sit in fixed blocks, in index order; others are
+    // single heap objects.
+    static constexpr size_t instancesPerBlock = 256;
+    static constexpr size_t instanceAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    size_t stride = 0; // 0: heap instances
+
+    template <class T>
+    static constexpr size_t StrideOf() {
+        return (sizeof(T) + instanceAlign - 1) / instanceAlign * instanceAlign;
+    }
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::vector<std::unique_ptr<ComponentGroup>> heapInstances;
+
+    ComponentGroup* NewInstance(Entity* entity);
+    void DestroyInstances();
 };
 
 } // namespace Tamsel

@@ -3,8 +3,10 @@
 #include "core/ECSDefinition.h"
 #include "core/Entity.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace Tamsel {
 
@@ -30,6 +32,14 @@ public:
     virtual void Init(Entity* entity) = 0;
     // A new, empty instance of the same concrete type (the argument is not used).
     virtual std::unique_ptr<ComponentGroup> CreateInstance(Entity* entity) const = 0;
+
+    // The placement form of CreateInstance, so a chunk can keep its instances side by side (its walks
+    // then read memory in order). A group type that leaves these alone is made with CreateInstance.
+    virtual size_t InstanceSize() const { return 0; }
+    virtual ComponentGroup* CreateInstanceAt(void* storage) const {
+        (void)storage;
+        return nullptr;
+    }
 
     std::unique_ptr<ComponentGroup> CloneModel(Entity* entity) const {
         auto instance = CreateInstance(entity);
@@ -193,6 +203,11 @@ public:
     std::int64_t GetTargetBits() const override { return ECSDefinition::GetComponentBit<T1>(); }
     void Init(Entity* e) override { this->InitData(e); }
     std::unique_ptr<ComponentGroup> CreateInstance(Entity*) const override { return std::make_unique<T>(); }
+    size_t InstanceSize() const override {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        return sizeof(T);
+    }
+    ComponentGroup* CreateInstanceAt(void* storage) const override { return ::new (storage) T(); }
 };
 
 } // namespace Tamsel

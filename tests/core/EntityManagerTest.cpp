@@ -80,7 +80,7 @@ TEST_F(EntityManagerTest, FreedPlacesAreReusedLastFreedFirst) {
     EXPECT_EQ(manager->GetEntityNumbers<CharacterGroup>(), 2);
     EXPECT_EQ(Characters().groups.size(), 4u);
 
-    ComponentGroup* place1 = Characters().groups[1].get();
+    ComponentGroup* place1 = Characters().groups[1];
     Entity* first = Character();
     Entity* second = Character();
     manager->AddEntity(first);
@@ -88,7 +88,7 @@ TEST_F(EntityManagerTest, FreedPlacesAreReusedLastFreedFirst) {
     const int slot = ECSDefinition::GetComponentGroupIDSlot<CharacterGroup>();
     EXPECT_EQ(first->groupIds[slot], 2);
     EXPECT_EQ(second->groupIds[slot], 1);
-    EXPECT_EQ(Characters().groups[1].get(), place1); // the same instance, re-initialised
+    EXPECT_EQ(Characters().groups[1], place1); // the same instance, re-initialised
     EXPECT_EQ(static_cast<CharacterGroup*>(place1)->data1, second->GetComponent<CharacterComponent>());
     EXPECT_EQ(Characters().groups.size(), 4u);
     EXPECT_EQ(Walk(), (std::vector<Entity*>{e[0], second, first, e[3]}));
@@ -116,6 +116,31 @@ TEST_F(EntityManagerTest, WalkSeesChangesMadeDuringItByIndex) {
         manager->RemoveEntity(b);            // ahead: skipped
     });
     EXPECT_EQ(seen, (std::vector<Entity*>{a, reuser, d}));
+}
+
+TEST_F(EntityManagerTest, WalksCrossStorageBlocksAndHandMadeGroupsAlike) {
+    std::vector<Entity*> characters, lifetimes;
+    for (int i = 0; i < 600; ++i) {
+        characters.push_back(Character());
+        lifetimes.push_back(Make<LifeTimeComponent>());
+        manager->AddEntity(characters.back());
+        manager->AddEntity(lifetimes.back());
+    }
+    for (int i = 0; i < 600; i += 3) {
+        manager->RemoveEntity(characters[i]);
+        manager->RemoveEntity(lifetimes[i]);
+    }
+    std::vector<Entity*> expected;
+    for (int i = 0; i < 600; ++i)
+        if (i % 3 != 0) expected.push_back(characters[i]);
+    EXPECT_EQ(Walk(), expected);
+    EXPECT_EQ(manager->GetEntityNumbers<CharacterGroup>(), 400);
+
+    std::vector<Entity*> seen;
+    manager->Foreach<LifeTimeGroup>([&](LifeTimeGroup& g) { seen.push_back(g.entity); });
+    ASSERT_EQ(seen.size(), 400u);
+    EXPECT_EQ(seen.front(), lifetimes[1]);
+    EXPECT_EQ(seen.back(), lifetimes[599]);
 }
 
 TEST_F(EntityManagerTest, QueriesOnAnEmptyChunk) {

@@ -1,0 +1,138 @@
+// Entity manager walks against a plain loop over the same component pointers, and the cost of
+// announcing and withdrawing an entity through the event hub. Prints RATIO lines after the table.
+
+#include "characters/WorkSpotComponent.h"
+#include "core/EntityComponent.h"
+#include "core/EntityManager.h"
+#include "economy/TapEffectComponent.h"
+#include "economy/TapEffectGroup.h"
+#include "platform/scene/Scene.h"
+#include "production/BuildSpotComponent.h"
+#include "runtime/GameEvent.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Tamsel;
+
+namespace {
+
+// N tap effect entities announced to a manager, and the same components in a plain vector.
+struct World {
+    platform::Scene scene{"bench", true};
+    EntityManager manager;
+    std::vector<TapEffectComponent*> components;
+
+    explicit World(int n) {
+        components.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            auto* holder = scene.CreateObject("e")->AddBehaviour<EntityComponent>();
+            holder->components.push_back(std::make_unique<TapEffectComponent>());
+            Entity* e = holder->ToEntity();
+            manager.AddEntity(e);
+            components.push_back(e->GetComponent<TapEffectComponent>());
+        }
+    }
+};
+
+World& WorldOf(int n) {
+    static std::map<int, std::unique_ptr<World>> worlds;
+    auto& w = worlds[n];
+    if (!w) w = std::make_unique<World>(n);
+    return *w;
+}
+
+void BM_Foreach(benchmark::State& state) {
+    World& w = WorldOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        w.manager.Foreach<TapEffectGroup>([](TapEffectGroup& g) { g.data1->proceed += 1.0f; });
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(w.components.front()->proceed);
+}
+
+void BM_PlainLoop(benchmark::State& state) {
+    World& w = WorldOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (TapEffectComponent* c : w.components)
+            c->proceed += 1.0f;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(w.components.front()->proceed);
+}
+
+// A work spot with a build spot joins four chunks (the four work spot groups).
+void BM_AnnounceWithdraw(benchmark::State& state) {
+    platform::Scene scene("bench", true);
+    GameEvent gameEvent;
+    EntityManager manager(gameEvent);
+    auto make = [&] {
+        auto* holder = scene.CreateObject("spot")->AddBehaviour<EntityComponent>();
+        holder->components.push_back(std::make_unique<WorkSpotComponent>());
+        holder->components.push_back(std::make_unique<BuildSpotComponent>());
+        return holder->ToEntity();
+    };
+    for (int i = 0; i < 64; ++i)
+        gameEvent.onSpawnedEntity.Invoke(make()); // other members around it
+    Entity* entity = make();
+    for (auto _ : state) {
+        gameEvent.onSpawnedEntity.Invoke(entity);
+        gameEvent.onRemovedEntity.Invoke(entity);
+    }
+    state.counters["chunks"] = 4;
+}
+
+// Medians of a few repetitions: the ratios should not hinge on one noisy run.
+BENCHMARK(BM_Foreach)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(BM_PlainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(BM_AnnounceWithdraw)->Unit(benchmark::kNanosecond)->Repetitions(5);
+
+// Keeps each benchmark's time per iteration (ns) while printing the usual table: the median when
+// repetitions give one, else the last run.
+class CapturingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto& id = run.run_name;
+            const std::string name = id.function_name + (id.args.empty() ? "" : "/" + id.args);
+            if (run.run_type == Run::RT_Iteration && !medians.count(name))
+                nanoseconds[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                nanoseconds[name] = run.GetAdjustedRealTime();
+                medians.insert(name);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    std::set<std::string> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ECSDefinition::Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CapturingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& t = reporter.nanoseconds;
+    auto ratio = [&](const char* name, const std::string& a, const std::string& b) {
+        if (t.count(a) && t.count(b) && t[b] > 0) std::printf("RATIO %s %.3f\n", name, t[a] / t[b]);
+    };
+    ratio("foreach_10k", "BM_Foreach/10000", "BM_PlainLoop/10000");
+    ratio("foreach_100k", "BM_Foreach/100000", "BM_PlainLoop/100000");
+    if (t.count("BM_AnnounceWithdraw"))
+        std::printf("RATIO announce_withdraw_ns_per_chunk %.3f\n", t["BM_AnnounceWithdraw"] / 4.0);
+    return 0;
+}
