@@ -1,9 +1,78 @@
 #pragma once
 
+#include "platform/render/MaterialPropertyBlock.h"
+#include "platform/render/Shader.h"
+#include "platform/routines/Routine.h"
 #include "runtime/AGameSystem.h"
 #include "runtime/IUpdateSystem.h"
 
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+class Area;
+
+namespace platform {
+struct RaycastHit;
+class Text;
+} // namespace platform
+
+namespace Tamsel {
+class Entity;
+}
+
+// Owns the player's money: earning, spending, the money texts and pop-ups, the bonus after a
+// finished building. Also turns one-finger touches into touches on entities, keeps the tap boost,
+// animates tap effects and holds the area move operation.
 class GameRuleSystem : public Tamsel::AGameSystem, public Tamsel::IUpdateSystem {
 public:
-    void OnUpdate(float deltaTime) override { (void)deltaTime; }
+    static constexpr const char* dollar = "$ +";
+    static constexpr const char* DOLLAR_TEXT = "$ ";
+    static constexpr const char* MONEY_PERSEC_TEXT = " / s";
+    static constexpr float moneyUpdatePeriod = 0.5f; // seconds of a count-up
+
+    static inline const int animationTimeParam = platform::Shader::PropertyToID("_AnimateTime");
+
+    platform::Routine moneyTextAnimation; // the count-up of the last gain; empty when none
+    bool isAreaMoving = false;
+    std::vector<float> getMoneyAmountOnSecond;             // last ten one-second intervals, oldest first
+    platform::MaterialPropertyBlock materialPropertyBlock; // reused for every tap effect
+    bool isFixedMoneyUI = false;                           // a bonus routine drives the money text
+    float perSecCount = 0.0f;
+    int getMoneyAmountInInterval = 0;
+
+    void SetupEvents() override;
+    void OnLoaded() override;
+    void OnUpdate(float deltaTime) override;
+
+    void OnOneTouchBegin(glm::vec3 position);
+    void OnOneTouchEnded(glm::vec3 position);
+    void OnAddChatacterButtonPushed();
+    void OnIncomeUpButtonPushed();
+    void OnGetMoney(int moneyAmount, glm::vec3 position);
+    void ConsumeMoney(std::int64_t usedMoney);
+    void MoneyGetAnimationOnRocketFireActivate(std::int64_t getMoneyAmount);
+
+    // Nothing in the game calls it: the buttons are not connected (left, true; right, false).
+    void OnClickAreaMoveButton(bool isLeft);
+    void OnFinishAreaMovement(Area* area);
+    void UpdateAreaMoveButtons(Area* area);
+
+    platform::Routine CountupMoneyTextIE(std::int64_t targetMoney, std::int64_t prevMoney);
+    platform::Routine MoneyGetAnimationOnRocketFireIE(std::int64_t getMoneyAmount);
+    void SpawnMoneyEffect(glm::vec3 position, int money);
+    void UpdateMoneyPerSecText(float deltaTime);
+    void StartBoost();
+    void UpdateBoost(float deltaTime);
+    void UpdateTapEffects(float deltaTime);
+
+private:
+    // The entity whose collider the ray through a screen point hits first, or null; `hit` is
+    // empty when nothing was hit.
+    Tamsel::Entity* CastTouchRay(glm::vec3 position, int layerMask, platform::RaycastHit& hit) const;
+    // Mirrors the balance into the saved record and writes it.
+    void SaveMoney();
+    platform::Text* MoneyText() const;
+    void HandToTweens(platform::Routine routine);
 };

@@ -1,10 +1,18 @@
 #pragma once
 
 #include "core/IComponent.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 // The "$ +" pop-up of a payment.
 class MoneyEffectComponent : public Tamsel::IComponent {
 public:
-    // moneyText: added with the UI text label
-    // rootTransform: added with the UI rectangle
+    platform::Text* moneyText = nullptr;
+    platform::RectTransform* rootTransform = nullptr; // the pop-up's rectangle
+
+    template <class V>
+    void Fields(V& v) {
+        v("moneyText", moneyText);
+        v("rootTransform", rootTransform);
+    }
 };

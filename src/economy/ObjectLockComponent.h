@@ -3,19 +3,23 @@
 #include "core/EntityComponent.h"
 #include "core/IComponent.h"
 #include "economy/LockType.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Text.h"
+
+#include <vector>
 
 // Makes an entity a lock: of a whole object, or (isParts) of the slots of a work spot.
 class ObjectLockComponent : public Tamsel::IComponent {
 public:
     LockType lockType = LockType::Money;
-    bool isLock = false; // the one saved state
-    // renderers: added with the renderer
+    bool isLock = false;                                    // the one saved state
+    std::vector<platform::Renderer*> renderers;             // get the affordability highlight
     platform::Transform* lockObjectTransform = nullptr;     // the visible lock
     platform::Transform* lockSpotObjectTransform = nullptr; // revealed when a whole-object lock opens
     int requireMoney = 0;
-    // moneyText: added with the UI text label
+    platform::Text* moneyText = nullptr; // world label with the price of a Money lock
     platform::SceneObject* lockIcon = nullptr;
     bool isMoving = false; // an unlock animation is under way
     bool isParts = false;
@@ -25,9 +29,11 @@ public:
     void Fields(V& v) {
         v("lockType", lockType);
         v("isLock", isLock);
+        v("renderers", renderers);
         v("lockObjectTransform", lockObjectTransform);
         v("lockSpotObjectTransform", lockSpotObjectTransform);
         v("requireMoney", requireMoney);
+        v("moneyText", moneyText);
         v("lockIcon", lockIcon);
         v("isParts", isParts);
         v("targetLockSpot", targetLockSpot);

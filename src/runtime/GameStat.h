@@ -1,7 +1,11 @@
 #pragma once
 
 #include "core/EntityComponent.h"
+#include "economy/EffectSpawnUI.h"
+#include "economy/GamePlayUI.h"
 #include "economy/UpgradeData.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Transform.h"
 #include "runtime/Area.h"
@@ -13,20 +17,13 @@
 #include <vector>
 
 class CharacterComponent;
-class EffectSpawnUI;
-class GamePlayUI;
 class UpgradeUI;
-
-namespace platform {
-class Camera;
-class Collider;
-} // namespace platform
 
 // The scene's shared state and tuning, one instance handed to every system. Scene references and
 // numbers are designer data (the listed fields); the rest is run-time state.
 class GameStat {
 public:
-    platform::Camera* mainCamera = nullptr; // listed with the camera
+    platform::Camera* mainCamera = nullptr;
     platform::Transform* mainCameraTransform = nullptr;
     std::vector<Level*> levels; // level templates; index = saved level number
     Level* currentLevel = nullptr;
@@ -39,7 +36,7 @@ public:
     UpgradeData* incomeUpData = nullptr;
     UpgradeData* rodEnhanceData = nullptr;
     Tamsel::EntityComponent* mergeAreaComponent = nullptr;
-    platform::Collider* mergeAreaCollider = nullptr; // listed with the collider
+    platform::Collider* mergeAreaCollider = nullptr;
     Tamsel::Entity* mergeAreaEntity = nullptr;
     float maxCastDistance = 0.0f;
     float maxBaseSpeed = 2.5f;
@@ -56,16 +53,25 @@ public:
     Tamsel::EntityComponent* bonusIncomeEffectPrefab = nullptr;
     float tapEffectSpeedPower = 1.0f;
     std::vector<std::string> numberUnits;
-    GamePlayUI* gamePlayUI = nullptr;       // listed with the UI
-    UpgradeUI* upgradeUI = nullptr;         // listed with the UI
-    EffectSpawnUI* effectSpawnUI = nullptr; // listed with the UI
-    std::string sb;                         // scratch buffer of the number texts
+    GamePlayUI* gamePlayUI = nullptr;
+    UpgradeUI* upgradeUI = nullptr; // listed in Fields once UpgradeUI is a complete type
+    EffectSpawnUI* effectSpawnUI = nullptr;
+    std::string sb; // scratch buffer of the number texts
 
     // Drops the height of a position.
     static constexpr glm::vec3 xz{1.0f, 0.0f, 1.0f};
 
+    // Money text: up to numberUnits.size() - 1 divisions by 1000, each naming the next suffix
+    // (the first entry is thousands; the last is never shown). With a suffix, one decimal digit.
+    // Without one, the int form gives the shortest text (100 -> "100"), the others one decimal
+    // digit (100 -> "100.0"). Reuses sb.
+    std::string ConvertNumberTextUnit(int number);
+    std::string ConvertNumberTextUnit(std::int64_t number);
+    std::string ConvertNumberTextUnit(float number);
+
     template <class V>
     void Fields(V& v) {
+        v("mainCamera", mainCamera);
         v("mainCameraTransform", mainCameraTransform);
         v("levels", levels);
         v("currentMoney", currentMoney);
@@ -76,6 +82,7 @@ public:
         v("incomeUpData", incomeUpData);
         v("rodEnhanceData", rodEnhanceData);
         v("mergeAreaComponent", mergeAreaComponent);
+        v("mergeAreaCollider", mergeAreaCollider);
         v("maxCastDistance", maxCastDistance);
         v("maxBaseSpeed", maxBaseSpeed);
         v("speedUpInterval", speedUpInterval);
@@ -90,5 +97,7 @@ public:
         v("bonusIncomeEffectPrefab", bonusIncomeEffectPrefab);
         v("tapEffectSpeedPower", tapEffectSpeedPower);
         v("numberUnits", numberUnits);
+        v("gamePlayUI", gamePlayUI);
+        v("effectSpawnUI", effectSpawnUI);
     }
 };

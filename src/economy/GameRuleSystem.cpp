@@ -1,0 +1,318 @@
+#include "economy/GameRuleSystem.h"
+
+#include "core/EntityComponent.h"
+#include "core/EntityManager.h"
+#include "economy/BonusMoneyTextEffectComponent.h"
+#include "economy/MoneyEffectComponent.h"
+#include "economy/TapEffectGroup.h"
+#include "platform/math/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
+#include "runtime/GameEvent.h"
+#include "runtime/GameFunction.h"
+#include "runtime/GameStat.h"
+#include "services/HapticsType.h"
+#include "services/TweenSystem.h"
+#include "shell/Singleton.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// Money never wraps: a sum past the 64-bit range stops at its edge.
+std::int64_t AddSaturating(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t SubtractSaturating(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+template <class... Args, class... Values>
+void Raise(const Tamsel::Event<Args...>& event, Values&&... values) {
+    if (event.HasHandlers()) event.Invoke(std::forward<Values>(values)...);
+}
+
+void SetText(platform::Text* label, std::string text) {
+    if (label) label->text = std::move(text);
+}
+
+void ShowButton(AreaMoveButton* button, bool shown) {
+    if (button && button->gameObject) button->gameObject->SetActive(shown);
+}
+
+} // namespace
+
+void GameRuleSystem::SetupEvents() {
+    gameEvent->onOneTouchBegin += [this](glm::vec3 p) { OnOneTouchBegin(p); };
+    gameEvent->onOneTouchEnded += [this](glm::vec3 p) { OnOneTouchEnded(p); };
+    gameEvent->onAddCharacterButtonPushed += [this] { OnAddChatacterButtonPushed(); };
+    gameEvent->onIncomeUpButtonPushed += [this] { OnIncomeUpButtonPushed(); };
+    gameEvent->onFinishedAreaMovement += [this](Area* area) { OnFinishAreaMovement(area); };
+    gameEvent->onGetMoney += [this](int amount, glm::vec3 position) { OnGetMoney(amount, position); };
+    gameEvent->onMoneyGetAnimation +=
+        [this](std::int64_t amount) { MoneyGetAnimationOnRocketFireActivate(amount); };
+    gameEvent->onUnlockObjectByMoney += [this](int price) { ConsumeMoney(price); };
+}
+
+void GameRuleSystem::OnLoaded() {
+    SetText(MoneyText(), gameStat->ConvertNumberTextUnit(gameStat->currentMoney));
+    Raise(gameEvent->onFluctuateMoney);
+    getMoneyAmountOnSecond.insert(getMoneyAmountOnSecond.end(), 10, 0.0f);
+}
+
+void GameRuleSystem::OnUpdate(float deltaTime) {
+    if (moneyTextAnimation && !moneyTextAnimation.Step()) moneyTextAnimation = platform::Routine();
+    UpdateMoneyPerSecText(deltaTime);
+    UpdateBoost(deltaTime);
+    UpdateTapEffects(deltaTime);
+}
+
+// --- Money -------------------------------------------------------------------------------------
+
+void GameRuleSystem::OnGetMoney(int moneyAmount, glm::vec3 position) {
+    const int incomeLevel = Singleton::instance ? Singleton::instance->saveData.incomeLevel : 0;
+    const int gain = platform::TruncateToInt(static_cast<float>(moneyAmount) +
+                                             gameStat->incomeUpInterval * static_cast<float>(incomeLevel));
+    const std::int64_t prevMoney = gameStat->currentMoney;
+    gameStat->currentMoney = AddSaturating(gameStat->currentMoney, gain);
+    // Kept in 64 bits until it is read, so a burst of big gains cannot wrap the int.
+    getMoneyAmountInInterval = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{getMoneyAmountInInterval} + gain,
+                                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    SaveMoney();
+    if (!isFixedMoneyUI) moneyTextAnimation = CountupMoneyTextIE(gameStat->currentMoney, prevMoney);
+    SpawnMoneyEffect(position, gain);
+    Raise(gameEvent->onVribrate, HapticsType::Light);
+    Raise(gameEvent->onFluctuateMoney);
+}
+
+void GameRuleSystem::ConsumeMoney(std::int64_t usedMoney) {
+    const std::int64_t prevMoney = gameStat->currentMoney;
+    // Exact in 64 bits: through a float the balance would gain or lose money past 2^24.
+    gameStat->currentMoney = std::max<std::int64_t>(0, SubtractSaturating(prevMoney, usedMoney));
+    SaveMoney();
+    if (!isFixedMoneyUI) HandToTweens(CountupMoneyTextIE(gameStat->currentMoney, prevMoney));
+    Raise(gameEvent->onFluctuateMoney);
+}
+
+void GameRuleSystem::OnAddChatacterButtonPushed() {
+    if (gameStat->addHumanData) ConsumeMoney(gameStat->addHumanData->currentMoney);
+}
+
+void GameRuleSystem::OnIncomeUpButtonPushed() {
+    if (gameStat->incomeUpData) ConsumeMoney(gameStat->incomeUpData->currentMoney);
+}
+
+void GameRuleSystem::SaveMoney() {
+    if (!Singleton::instance) return;
+    Singleton::instance->saveData.money = gameStat->currentMoney;
+    Singleton::instance->Save();
+}
+
+platform::Text* GameRuleSystem::MoneyText() const {
+    return gameStat->gamePlayUI ? gameStat->gamePlayUI->moneyText : nullptr;
+}
+
+void GameRuleSystem::HandToTweens(platform::Routine routine) {
+    Raise(gameEvent->onTweenActivate, routine);
+}
+
+platform::Routine GameRuleSystem::CountupMoneyTextIE(std::int64_t targetMoney, std::int64_t prevMoney) {
+    float timeCount = 0.0f;
+    for (bool first = true;; first = false) {
+        if (!first && timeCount >= moneyUpdatePeriod) {
+            SetText(MoneyText(), gameStat->ConvertNumberTextUnit(targetMoney));
+            co_return;
+        }
+        timeCount += TweenSystem::currentFrame();
+        const float progress = platform::Clamp01(timeCount / moneyUpdatePeriod);
+        const float shown = static_cast<float>(prevMoney) +
+                            static_cast<float>(SubtractSaturating(targetMoney, prevMoney)) * progress;
+        SetText(MoneyText(), gameStat->ConvertNumberTextUnit(platform::TruncateToInt64(shown)));
+        co_await platform::NextFrame{};
+    }
+}
+
+void GameRuleSystem::SpawnMoneyEffect(glm::vec3 position, int money) {
+    if (!gameStat->moneyEffectPrefab) return; // a scene without pop-ups
+    Tamsel::Entity* entity = gameFunction->onSpawnEntityFromPool(gameStat->moneyEffectPrefab);
+    auto* effect = entity ? entity->GetComponent<MoneyEffectComponent>() : nullptr;
+    if (!effect) return;
+    SetText(effect->moneyText, dollar + gameStat->ConvertNumberTextUnit(money));
+    if (platform::RectTransform* root = effect->rootTransform) {
+        if (gameStat->effectSpawnUI && gameStat->effectSpawnUI->effectSpawnRootTransform)
+            root->transform->SetParent(gameStat->effectSpawnUI->effectSpawnRootTransform->transform, false);
+        if (gameStat->mainCamera) {
+            const glm::vec3 screen = gameStat->mainCamera->WorldToScreenPoint(position);
+            root->SetScreenPosition({screen.x, screen.y});
+        }
+    }
+    Raise(gameEvent->onSpawnedEntity, entity);
+}
+
+void GameRuleSystem::UpdateMoneyPerSecText(float deltaTime) {
+    perSecCount += deltaTime;
+    if (perSecCount <= 1.0f) return;
+    perSecCount = 0.0f;
+    float sum = 0.0f;
+    for (float amount : getMoneyAmountOnSecond)
+        sum += amount;
+    const float average = sum / 10.0f; // ten one-second buckets
+    if (!getMoneyAmountOnSecond.empty()) getMoneyAmountOnSecond.erase(getMoneyAmountOnSecond.begin());
+    getMoneyAmountOnSecond.push_back(static_cast<float>(std::clamp(getMoneyAmountInInterval, 0, 999999999)));
+    if (gameStat->gamePlayUI)
+        SetText(gameStat->gamePlayUI->moneyPerSecText,
+                DOLLAR_TEXT + gameStat->ConvertNumberTextUnit(average) + MONEY_PERSEC_TEXT);
+    getMoneyAmountInInterval = 0;
+}
+
+// --- The bonus after a finished building -------------------------------------------------------
+
+void GameRuleSystem::MoneyGetAnimationOnRocketFireActivate(std::int64_t getMoneyAmount) {
+    HandToTweens(MoneyGetAnimationOnRocketFireIE(getMoneyAmount));
+}
+
+platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t getMoneyAmount) {
+    isFixedMoneyUI = true;
+    gameStat->currentMoney = AddSaturating(gameStat->currentMoney, getMoneyAmount);
+    SaveMoney();
+    Raise(gameEvent->onFluctuateMoney);
+    float timeCount = TweenSystem::currentFrame();
+    co_await platform::NextFrame{};
+    while (timeCount < 1.0f) {
+        timeCount += TweenSystem::currentFrame();
+        co_await platform::NextFrame{};
+    }
+
+    // A template without the label still counts the balance up.
+    Tamsel::Entity* entity = gameStat->bonusIncomeEffectPrefab
+                                 ? gameFunction->onSpawnEntityFromPool(gameStat->bonusIncomeEffectPrefab)
+                                 : nullptr;
+    BonusMoneyTextEffectComponent* label =
+        entity ? entity->GetComponent<BonusMoneyTextEffectComponent>() : nullptr;
+    platform::Text* labelText = label ? label->text : nullptr;
+    platform::Animator* animator = label ? label->animator : nullptr;
+    if (label && label->rectTransform) {
+        platform::Transform* moved = label->rectTransform->transform;
+        if (platform::Text* moneyText = MoneyText()) moved->SetParent(moneyText->transform, true);
+        moved->localScale = glm::vec3(0.0f);
+        label->rectTransform->anchoredPosition = {0.0f, -170.0f};
+    }
+    SetText(labelText, "+ $" + std::to_string(getMoneyAmount));
+    if (animator) animator->Play("Activate");
+
+    timeCount = 0.0f;
+    do {
+        timeCount += TweenSystem::currentFrame();
+        const float share = std::max(0.0f, 1.0f - timeCount / 4.0f);
+        const std::int64_t remaining = platform::TruncateToInt64(share * static_cast<float>(getMoneyAmount));
+        SetText(labelText, "+ $" + std::to_string(remaining));
+        SetText(MoneyText(),
+                "$" + gameStat->ConvertNumberTextUnit(SubtractSaturating(gameStat->currentMoney, remaining)));
+        co_await platform::NextFrame{};
+    } while (timeCount < 4.0f);
+
+    SetText(labelText, "+ $0");
+    if (animator) animator->Play("Disable");
+    timeCount = TweenSystem::currentFrame();
+    co_await platform::NextFrame{};
+    while (timeCount < 1.0f) {
+        timeCount += TweenSystem::currentFrame();
+        co_await platform::NextFrame{};
+    }
+
+    if (entity) Raise(gameEvent->onRemovedEntity, entity);
+    isFixedMoneyUI = false;
+}
+
+// --- Touches, boost and tap effects ------------------------------------------------------------
+
+void GameRuleSystem::OnOneTouchBegin(glm::vec3 position) {
+    StartBoost();
+    if (!gameEvent->onOneTouchEntityBegin.HasHandlers()) return;
+    platform::RaycastHit hit;
+    if (Tamsel::Entity* entity = CastTouchRay(position, gameStat->touchableLayerMask.value, hit))
+        gameEvent->onOneTouchEntityBegin.Invoke(entity, position, hit);
+}
+
+void GameRuleSystem::OnOneTouchEnded(glm::vec3 position) {
+    if (!gameEvent->onOneTouchEntityEnded.HasHandlers()) return;
+    platform::RaycastHit hit;
+    Tamsel::Entity* entity = CastTouchRay(position, gameStat->putableLayerMask.value, hit);
+    // Drop targets rely on an answer for every touch end, hit or not.
+    gameEvent->onOneTouchEntityEnded.Invoke(entity, position, hit);
+}
+
+Tamsel::Entity* GameRuleSystem::CastTouchRay(glm::vec3 position, int layerMask,
+                                             platform::RaycastHit& hit) const {
+    hit = platform::RaycastHit();
+    const platform::Camera* camera = gameStat->mainCamera;
+    if (!camera) return nullptr;
+    const platform::Ray ray = camera->ScreenPointToRay(position);
+    // The camera's own scene is the one it sees; a camera outside any scene casts in the running one.
+    const platform::Scene* scene = camera->gameObject ? camera->gameObject->scene : nullptr;
+    const bool any = scene
+                         ? platform::Physics::Raycast(*scene, ray, hit, gameStat->maxCastDistance, layerMask)
+                         : platform::Physics::Raycast(ray, hit, gameStat->maxCastDistance, layerMask);
+    if (!any || !hit.collider || !hit.collider->gameObject) return nullptr;
+    const auto* entityComponent = hit.collider->gameObject->GetBehaviour<Tamsel::EntityComponent>();
+    return entityComponent ? entityComponent->owner.get() : nullptr;
+}
+
+void GameRuleSystem::StartBoost() {
+    gameStat->currentBaseSpeed =
+        std::min(gameStat->currentBaseSpeed + gameStat->speedUpInterval, gameStat->maxBaseSpeed);
+    Raise(gameEvent->onStartBoost);
+}
+
+void GameRuleSystem::UpdateBoost(float deltaTime) {
+    gameStat->currentBaseSpeed = std::max(
+        gameStat->defaultBaseSpeed, gameStat->currentBaseSpeed - gameStat->speedDownInterval * deltaTime);
+}
+
+void GameRuleSystem::UpdateTapEffects(float deltaTime) {
+    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    entityManager->Foreach<TapEffectGroup>([&](TapEffectGroup& group) {
+        TapEffectComponent* effect = group.data1;
+        effect->proceed += gameStat->tapEffectSpeedPower * deltaTime;
+        if (!effect->tapEffectRenderer || !resources) return;
+        effect->tapEffectRenderer->GetPropertyBlock(materialPropertyBlock);
+        materialPropertyBlock.SetFloat(animationTimeParam, resources->easeOut.Evaluate(effect->proceed));
+        effect->tapEffectRenderer->SetPropertyBlock(materialPropertyBlock);
+    });
+}
+
+// --- Area move buttons -------------------------------------------------------------------------
+
+void GameRuleSystem::OnClickAreaMoveButton(bool isLeft) {
+    if (isAreaMoving || !gameStat->currentArea) return;
+    Area* target = isLeft ? gameStat->currentArea->leftArea : gameStat->currentArea->rightArea;
+    if (!target) return;
+    if (GamePlayUI* ui = gameStat->gamePlayUI) {
+        ShowButton(ui->leftAreaMoveButton, false);
+        ShowButton(ui->rightAreaMoveButton, false);
+    }
+    isAreaMoving = true;
+    Raise(gameEvent->onStartAreaMovement, target);
+}
+
+void GameRuleSystem::OnFinishAreaMovement(Area* area) {
+    gameStat->currentArea = area;
+    isAreaMoving = false;
+    UpdateAreaMoveButtons(area);
+}
+
+void GameRuleSystem::UpdateAreaMoveButtons(Area* area) {
+    if (!area || area != gameStat->currentArea || !gameStat->gamePlayUI) return;
+    ShowButton(gameStat->gamePlayUI->leftAreaMoveButton, area->leftArea != nullptr);
+    ShowButton(gameStat->gamePlayUI->rightAreaMoveButton, area->rightArea != nullptr);
+}

@@ -1,0 +1,530 @@
+#include "economy/GameRuleSystem.h"
+
+#include "core/ECSDefinition.h"
+#include "core/EntityComponent.h"
+#include "economy/BonusMoneyTextEffectComponent.h"
+#include "economy/MoneyEffectComponent.h"
+#include "economy/TapEffectComponent.h"
+#include "platform/EngineTypes.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/PersistentStore.h"
+#include "platform/ui/Screen.h"
+#include "runtime/GameStat.h"
+#include "runtime/GameTypes.h"
+#include "runtime/MasterSystem.h"
+#include "services/TweenSystem.h"
+#include "shell/Singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Tamsel::Entity;
+using Tamsel::EntityComponent;
+
+namespace {
+
+constexpr float dt = 0.125f; // exact in binary, so count-up steps land on whole numbers
+constexpr int touchLayer = 8;
+constexpr int putLayer = 9;
+
+// A tiny level: a camera at z = -10 looking along +z, the play screen's texts and buttons, the
+// pop-up root, and templates for the money pop-up and the bonus label. Systems: TweenSystem, then
+// GameRuleSystem, as in the game's order.
+class GameRule : public ::testing::Test {
+protected:
+    std::filesystem::path folder;
+    std::unique_ptr<platform::PersistentStore> store;
+    ResourcesData resources;
+    platform::Scene scene{"economy", true};
+    platform::Scene templates{"templates"};
+    GameStat stat;
+    GamePlayUI* ui = nullptr;
+    Area* areas[3] = {};
+    EntityComponent* moneyEffectPrefab = nullptr;
+    std::unique_ptr<Tamsel::MasterSystem> master;
+    GameRuleSystem* rule = nullptr;
+    TweenSystem* tweens = nullptr;
+
+    // What the system raised, in order.
+    std::vector<std::string> raised;
+    std::vector<Entity*> spawned, removed;
+    std::vector<Area*> areaMoves;
+    struct TouchEvent {
+        Entity* entity;
+        glm::vec3 position;
+        platform::RaycastHit hit;
+    };
+    std::vector<TouchEvent> touchBegins, touchEnds;
+
+    void SetUp() override {
+        Tamsel::ECSDefinition::Init();
+        platform::RegisterEngineTypes(); // templates are copied through the type registries
+        Tamsel::RegisterGameTypes();
+        platform::Screen::SetSize(540, 960);
+        folder = std::filesystem::temp_directory_path() /
+                 ("mergewood-economy-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        store = std::make_unique<platform::PersistentStore>(folder);
+        Singleton::store = store.get();
+        Singleton::instance = std::make_unique<Singleton>();
+        resources.easeOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 2.0f);
+        Singleton::instance->resourceData = &resources;
+
+        platform::SceneObject* camera = scene.CreateObject("Main Camera");
+        camera->transform.localPosition = {0.0f, 0.0f, -10.0f};
+        stat.mainCamera = camera->AddBehaviour<platform::Camera>();
+        stat.maxCastDistance = 100.0f;
+        stat.touchableLayerMask.value = 1 << touchLayer;
+        stat.putableLayerMask.value = 1 << putLayer;
+        stat.numberUnits = {"K", "M", "B", "T"};
+
+        ui = scene.CreateObject("GamePlayUI")->AddBehaviour<GamePlayUI>();
+        ui->moneyText = scene.CreateObject("MoneyText", ui->transform)->AddBehaviour<platform::Text>();
+        ui->moneyPerSecText = scene.CreateObject("PerSecText", ui->transform)->AddBehaviour<platform::Text>();
+        ui->leftAreaMoveButton = scene.CreateObject("Left", ui->transform)->AddBehaviour<AreaMoveButton>();
+        ui->rightAreaMoveButton = scene.CreateObject("Right", ui->transform)->AddBehaviour<AreaMoveButton>();
+        stat.gamePlayUI = ui;
+
+        auto* effects = scene.CreateObject("EffectSpawnUI")->AddBehaviour<EffectSpawnUI>();
+        auto* root = effects->gameObject->AddBehaviour<platform::RectTransform>();
+        root->anchorMin = {0.0f, 0.0f};
+        root->anchorMax = {1.0f, 1.0f};
+        root->sizeDelta = {0.0f, 0.0f};
+        effects->effectSpawnRootTransform = root;
+        stat.effectSpawnUI = effects;
+
+        // Areas in a row: 0 - 1 - 2.
+        for (int i = 0; i < 3; ++i) {
+            areas[i] = scene.CreateObject("Area" + std::to_string(i))->AddBehaviour<Area>();
+            areas[i]->ID = i;
+        }
+        areas[0]->rightArea = areas[1];
+        areas[1]->leftArea = areas[0];
+        areas[1]->rightArea = areas[2];
+        areas[2]->leftArea = areas[1];
+        stat.currentArea = areas[1];
+
+        {
+            platform::SceneObject* o = templates.CreateObject("MoneyEffect");
+            auto* ec = o->AddBehaviour<EntityComponent>();
+            auto effect = std::make_unique<MoneyEffectComponent>();
+            effect->rootTransform = o->AddBehaviour<platform::RectTransform>();
+            effect->moneyText = templates.CreateObject("Text", &o->transform)->AddBehaviour<platform::Text>();
+            ec->components.push_back(std::move(effect));
+            moneyEffectPrefab = ec;
+            stat.moneyEffectPrefab = ec;
+        }
+        {
+            platform::SceneObject* o = templates.CreateObject("BonusText");
+            auto* ec = o->AddBehaviour<EntityComponent>();
+            auto label = std::make_unique<BonusMoneyTextEffectComponent>();
+            label->rectTransform = o->AddBehaviour<platform::RectTransform>();
+            label->animator = o->AddBehaviour<platform::Animator>();
+            label->text = o->AddBehaviour<platform::Text>();
+            ec->components.push_back(std::move(label));
+            stat.bonusIncomeEffectPrefab = ec;
+        }
+    }
+
+    void TearDown() override {
+        master.reset();
+        Singleton::instance.reset();
+        Singleton::store = nullptr;
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    // Builds the systems (after the test has set up the balance and the record) and loads them.
+    void Start(std::int64_t money = 0, int incomeLevel = 0) {
+        stat.currentMoney = money;
+        Singleton::instance->saveData.money = money;
+        Singleton::instance->saveData.incomeLevel = incomeLevel;
+        std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
+        systems.push_back(std::make_unique<TweenSystem>());
+        systems.push_back(std::make_unique<GameRuleSystem>());
+        master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), &scene);
+        tweens = static_cast<TweenSystem*>(master->systems[0].get());
+        rule = static_cast<GameRuleSystem*>(master->systems[1].get());
+
+        Tamsel::GameEvent& e = *master->gameEvent;
+        e.onFluctuateMoney += [this] { raised.push_back("fluctuate"); };
+        e.onVribrate += [this](HapticsType type) {
+            raised.push_back(type == HapticsType::Light ? "vibrate light" : "vibrate other");
+        };
+        e.onStartBoost += [this] { raised.push_back("boost"); };
+        e.onSpawnedEntity += [this](Entity* entity) { spawned.push_back(entity); };
+        e.onRemovedEntity += [this](Entity* entity) { removed.push_back(entity); };
+        e.onStartAreaMovement += [this](Area* area) { areaMoves.push_back(area); };
+        e.onOneTouchEntityBegin += [this](Entity* entity, glm::vec3 p, platform::RaycastHit hit) {
+            touchBegins.push_back({entity, p, hit});
+        };
+        e.onOneTouchEntityEnded += [this](Entity* entity, glm::vec3 p, platform::RaycastHit hit) {
+            touchEnds.push_back({entity, p, hit});
+        };
+        master->OnLoaded();
+        raised.clear();
+    }
+
+    void Frames(int count, float delta = dt) {
+        for (int i = 0; i < count; ++i)
+            master->OnUpdate(delta);
+    }
+
+    const std::string& MoneyText() const { return ui->moneyText->text; }
+    std::string StoredRecord() const { return store->Get(Singleton::SaveDataPath).value_or(""); }
+    std::int64_t SavedMoney() const { return Singleton::instance->saveData.money; }
+    Tamsel::GameEvent& Events() { return *master->gameEvent; }
+
+    // The money text after each of `count` frames.
+    std::vector<std::string> TextsOverFrames(int count) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i) {
+            master->OnUpdate(dt);
+            texts.push_back(MoneyText());
+        }
+        return texts;
+    }
+};
+
+TEST_F(GameRule, LoadingShowsTheBalanceAndFillsTenEmptyIntervals) {
+    std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
+    systems.push_back(std::make_unique<GameRuleSystem>());
+    stat.currentMoney = 1500;
+    master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), &scene);
+    int fluctuations = 0;
+    master->gameEvent->onFluctuateMoney += [&] { ++fluctuations; };
+    master->OnLoaded();
+    auto* system = static_cast<GameRuleSystem*>(master->systems[0].get());
+    EXPECT_EQ(MoneyText(), "1.5K");
+    EXPECT_EQ(fluctuations, 1);
+    EXPECT_EQ(system->getMoneyAmountOnSecond, std::vector<float>(10, 0.0f));
+}
+
+TEST_F(GameRule, EarningAddsTheIncomeBonusTruncated) {
+    struct Case {
+        int incomeLevel;
+        std::int64_t gain;
+    };
+    // Level 9 gives 100.9, which truncates to 100.
+    for (Case c : {Case{0, 100}, Case{9, 100}, Case{10, 101}}) {
+        SCOPED_TRACE(c.incomeLevel);
+        Start(250, c.incomeLevel);
+        Events().onGetMoney.Invoke(100, {0.0f, 0.0f, 0.0f});
+        EXPECT_EQ(stat.currentMoney, 250 + c.gain);
+        EXPECT_EQ(SavedMoney(), 250 + c.gain);
+        EXPECT_NE(StoredRecord().find("\"money\":" + std::to_string(250 + c.gain) + ","), std::string::npos);
+        EXPECT_EQ(rule->getMoneyAmountInInterval, c.gain);
+        EXPECT_EQ((std::vector<std::string>{"vibrate light", "fluctuate"}), raised);
+    }
+}
+
+TEST_F(GameRule, AGainCountsTheTextUpOverHalfASecond) {
+    Start(0);
+    Events().onGetMoney.Invoke(100, {});
+    EXPECT_EQ(MoneyText(), "0.0"); // nothing runs before the first step
+    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"25.0", "50.0", "75.0", "100.0", "100.0"}));
+    EXPECT_FALSE(rule->moneyTextAnimation); // ended and cleared
+    EXPECT_TRUE(tweens->tweens.empty());    // stepped by the system itself
+}
+
+TEST_F(GameRule, ASecondGainRestartsTheCountUpFromTheBalanceBeforeIt) {
+    Start(0);
+    Events().onGetMoney.Invoke(100, {});
+    EXPECT_EQ(TextsOverFrames(2), (std::vector<std::string>{"25.0", "50.0"}));
+    Events().onGetMoney.Invoke(100, {});
+    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"125.0", "150.0", "175.0", "200.0", "200.0"}));
+}
+
+TEST_F(GameRule, SpendingMoreThanTheBalanceLeavesZeroAndCountsDown) {
+    Start(300);
+    Events().onUnlockObjectByMoney.Invoke(500);
+    EXPECT_EQ(stat.currentMoney, 0);
+    EXPECT_EQ(SavedMoney(), 0);
+    EXPECT_NE(StoredRecord().find("\"money\":0,"), std::string::npos);
+    EXPECT_EQ(raised, std::vector<std::string>{"fluctuate"});
+    ASSERT_EQ(tweens->tweens.size(), 1u); // spends count down through TweenSystem
+    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"225.0", "150.0", "75.0", "0.0", "0.0"}));
+    EXPECT_TRUE(tweens->tweens.empty());
+}
+
+TEST_F(GameRule, UpgradeButtonsSpendTheirCurrentPrice) {
+    UpgradeData addHuman, incomeUp;
+    addHuman.currentMoney = 30;
+    incomeUp.currentMoney = 200;
+    stat.addHumanData = &addHuman;
+    stat.incomeUpData = &incomeUp;
+    Start(1000);
+    Events().onAddCharacterButtonPushed.Invoke();
+    EXPECT_EQ(stat.currentMoney, 970);
+    Events().onIncomeUpButtonPushed.Invoke();
+    EXPECT_EQ(stat.currentMoney, 770);
+    EXPECT_EQ(SavedMoney(), 770);
+}
+
+TEST_F(GameRule, SpendingIsExactInSixtyFourBits) {
+    struct Case {
+        std::int64_t balance, price, left;
+    };
+    const std::int64_t p24 = std::int64_t{1} << 24, p40 = std::int64_t{1} << 40;
+    // Through a 32-bit float each of these would come out wrong.
+    for (Case c : {Case{p24 + 1, 1, p24}, Case{p24 + 3, 0, p24 + 3}, Case{p40 + 1, 1, p40},
+                   Case{p40, 123456789, p40 - 123456789}, Case{p40 + 7, p40 + 8, 0}}) {
+        SCOPED_TRACE(c.balance);
+        Start(c.balance);
+        rule->ConsumeMoney(c.price);
+        EXPECT_EQ(stat.currentMoney, c.left);
+        EXPECT_EQ(SavedMoney(), c.left);
+        EXPECT_NE(StoredRecord().find("\"money\":" + std::to_string(c.left) + ","), std::string::npos);
+    }
+}
+
+TEST_F(GameRule, AGainPopsUpItsAmountAtTheScreenPointOfTheWorldPosition) {
+    Start(0);
+    const glm::vec3 where{1.0f, 2.0f, 5.0f};
+    Events().onGetMoney.Invoke(100, where);
+    ASSERT_EQ(spawned.size(), 1u);
+    auto* effect = spawned[0]->GetComponent<MoneyEffectComponent>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect, moneyEffectPrefab->FindComponent<MoneyEffectComponent>()); // a copy
+    EXPECT_EQ(effect->moneyText->text, "$ +100");
+    EXPECT_EQ(effect->rootTransform->transform->parent,
+              stat.effectSpawnUI->effectSpawnRootTransform->transform);
+    const glm::vec3 screen = stat.mainCamera->WorldToScreenPoint(where);
+    const glm::vec2 placed = effect->rootTransform->GetScreenPosition();
+    EXPECT_NEAR(placed.x, screen.x, 1e-3f);
+    EXPECT_NEAR(placed.y, screen.y, 1e-3f);
+}
+
+TEST_F(GameRule, APopUpTemplateWithoutItsComponentShowsNothing) {
+    moneyEffectPrefab->components.clear();
+    Start(0);
+    Events().onGetMoney.Invoke(100, {});
+    EXPECT_TRUE(spawned.empty());
+    EXPECT_EQ(stat.currentMoney, 100);
+    EXPECT_EQ((std::vector<std::string>{"vibrate light", "fluctuate"}), raised);
+}
+
+TEST_F(GameRule, TheBonusCountsUpWhileItsLabelCountsDown) {
+    Start(250);
+    Events().onMoneyGetAnimation.Invoke(1000000);
+    Frames(1, 0.25f);
+    EXPECT_TRUE(rule->isFixedMoneyUI);
+    EXPECT_EQ(stat.currentMoney, 1000250); // the balance jumps at once
+    EXPECT_EQ(SavedMoney(), 1000250);
+    EXPECT_EQ(raised, std::vector<std::string>{"fluctuate"});
+    Frames(3, 0.25f);
+    EXPECT_TRUE(spawned.empty()); // a wait of about one second first
+
+    Frames(1, 0.25f);
+    ASSERT_EQ(tweens->tweens.size(), 1u);
+    // The label is taken from the pool but not announced.
+    EXPECT_TRUE(spawned.empty());
+    auto labels = scene.FindBehaviours<EntityComponent>();
+    EntityComponent* labelObject = nullptr;
+    for (auto* ec : labels)
+        if (ec->FindComponent<BonusMoneyTextEffectComponent>()) labelObject = ec;
+    ASSERT_NE(labelObject, nullptr);
+    auto* label = labelObject->FindComponent<BonusMoneyTextEffectComponent>();
+    EXPECT_EQ(label->rectTransform->transform->parent, ui->moneyText->transform);
+    EXPECT_EQ(label->rectTransform->transform->localScale, glm::vec3(0.0f));
+    EXPECT_EQ(label->rectTransform->anchoredPosition, glm::vec2(0.0f, -170.0f));
+    EXPECT_EQ(label->text->text, "+ $937500");
+    EXPECT_EQ(MoneyText(), "$62.8K"); // 1000250 - 937500
+
+    Frames(7, 0.25f); // 2 s into the count
+    EXPECT_EQ(label->text->text, "+ $500000");
+    EXPECT_EQ(MoneyText(), "$500.3K");
+    Frames(8, 0.25f); // 4 s
+    EXPECT_EQ(label->text->text, "+ $0");
+    EXPECT_EQ(MoneyText(), "$1.0M");
+    Frames(1, 0.25f);
+    EXPECT_EQ(label->text->text, "+ $0");
+    EXPECT_TRUE(rule->isFixedMoneyUI);
+    Frames(3, 0.25f);
+    EXPECT_TRUE(removed.empty());
+    Frames(1, 0.25f);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], labelObject->owner.get());
+    EXPECT_FALSE(rule->isFixedMoneyUI);
+    EXPECT_TRUE(tweens->tweens.empty());
+    EXPECT_EQ(MoneyText(), "$1.0M"); // the "$" stays until the next count-up
+}
+
+TEST_F(GameRule, AGainDuringTheBonusChangesTheBalanceButNotTheText) {
+    Start(0);
+    Events().onMoneyGetAnimation.Invoke(1000000);
+    Frames(1, 0.25f);
+    const std::string before = MoneyText();
+    raised.clear();
+    Events().onGetMoney.Invoke(100, {});
+    EXPECT_EQ(stat.currentMoney, 1000100);
+    EXPECT_EQ(SavedMoney(), 1000100);
+    EXPECT_FALSE(rule->moneyTextAnimation); // no count-up of its own
+    EXPECT_EQ(spawned.size(), 1u);          // the pop-up still shows
+    EXPECT_EQ((std::vector<std::string>{"vibrate light", "fluctuate"}), raised);
+    Frames(3, 0.25f);
+    EXPECT_EQ(MoneyText(), before);
+    Frames(17, 0.25f); // through the count-down: the bonus text includes the gain
+    EXPECT_EQ(MoneyText(), "$1.0M");
+    EXPECT_EQ(stat.currentMoney, 1000100);
+}
+
+TEST_F(GameRule, PerSecondTextAveragesTheLastTenSecondsOneIntervalLate) {
+    Start(0);
+    // Three frames of 0.5 s: the update comes once more than a second has passed.
+    Events().onGetMoney.Invoke(100, {});
+    Frames(2, 0.5f);
+    EXPECT_EQ(ui->moneyPerSecText->text, "");
+    Frames(1, 0.5f);
+    EXPECT_EQ(ui->moneyPerSecText->text, "$ 0.0 / s");
+    EXPECT_EQ(rule->getMoneyAmountInInterval, 0);
+    Events().onGetMoney.Invoke(100, {});
+    Frames(3, 0.5f);
+    EXPECT_EQ(ui->moneyPerSecText->text, "$ 10.0 / s");
+    EXPECT_EQ(rule->getMoneyAmountOnSecond.size(), 10u);
+    EXPECT_EQ(rule->getMoneyAmountOnSecond.back(), 100.0f);
+}
+
+TEST_F(GameRule, TapsBoostUpToTheCapAndTheBoostDecays) {
+    Start(0);
+    for (int i = 0; i < 30; ++i)
+        Events().onOneTouchBegin.Invoke({0.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(stat.currentBaseSpeed, 2.5f, 1e-5f); // thirty float steps of 0.05 fall just short
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), "boost"), 30);
+    for (int i = 0; i < 5; ++i)
+        Events().onOneTouchBegin.Invoke({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(stat.currentBaseSpeed, 2.5f);
+    Frames(1, 1.0f);
+    EXPECT_FLOAT_EQ(stat.currentBaseSpeed, 2.0f);
+    Frames(4, 0.5f);
+    EXPECT_FLOAT_EQ(stat.currentBaseSpeed, 1.0f);
+    Frames(1, 0.5f);
+    EXPECT_EQ(stat.currentBaseSpeed, 1.0f); // never below the default
+}
+
+class GameRuleTouch : public GameRule {
+protected:
+    Entity* boxEntity = nullptr;
+    platform::Collider* boxCollider = nullptr;
+    platform::Collider* bareCollider = nullptr;
+    const glm::vec3 centre{270.0f, 480.0f, 0.0f};    // the box
+    const glm::vec3 corner{10.0f, 10.0f, 0.0f};      // nothing
+    const glm::vec3 rightSide{500.0f, 480.0f, 0.0f}; // a collider without an entity
+
+    void SetUp() override {
+        GameRule::SetUp();
+        platform::SceneObject* box = scene.CreateObject("Box");
+        box->layer = touchLayer;
+        boxCollider = box->AddBehaviour<platform::BoxCollider>();
+        boxEntity = box->AddBehaviour<EntityComponent>()->ToEntity();
+        platform::SceneObject* bare = scene.CreateObject("Bare");
+        bare->layer = putLayer;
+        bare->transform.localPosition = {4.0f, 0.0f, 0.0f};
+        bare->transform.localScale = {2.0f, 2.0f, 2.0f};
+        bareCollider = bare->AddBehaviour<platform::BoxCollider>();
+        Start(0);
+    }
+};
+
+TEST_F(GameRuleTouch, TouchBeginReportsOnlyEntitiesOnTouchableLayers) {
+    stat.touchableLayerMask.value = (1 << touchLayer) | (1 << putLayer);
+    Events().onOneTouchBegin.Invoke(centre);
+    ASSERT_EQ(touchBegins.size(), 1u);
+    EXPECT_EQ(touchBegins[0].entity, boxEntity);
+    EXPECT_EQ(touchBegins[0].position, centre);
+    EXPECT_EQ(touchBegins[0].hit.collider, boxCollider);
+    EXPECT_NEAR(touchBegins[0].hit.point.z, -0.5f, 1e-4f);
+
+    // Empty ground, a collider without an entity, an entity off the touchable layers.
+    Events().onOneTouchBegin.Invoke(corner);
+    Events().onOneTouchBegin.Invoke(rightSide);
+    stat.touchableLayerMask.value = 1 << putLayer;
+    Events().onOneTouchBegin.Invoke(centre);
+    EXPECT_EQ(touchBegins.size(), 1u);
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), "boost"), 4); // every touch boosts
+}
+
+TEST_F(GameRuleTouch, TouchEndAlwaysAnswersOnThePutableLayers) {
+    boxEntity->gameObject->layer = putLayer;
+    Events().onOneTouchEnded.Invoke(centre);
+    Events().onOneTouchEnded.Invoke(corner);
+    Events().onOneTouchEnded.Invoke(rightSide);
+    stat.maxCastDistance = 5.0f; // the box lies 9.5 away
+    Events().onOneTouchEnded.Invoke(centre);
+    ASSERT_EQ(touchEnds.size(), 4u);
+    EXPECT_EQ(touchEnds[0].entity, boxEntity);
+    EXPECT_EQ(touchEnds[0].hit.collider, boxCollider);
+    EXPECT_EQ(touchEnds[1].entity, nullptr);
+    EXPECT_FALSE(touchEnds[1].hit);
+    EXPECT_EQ(touchEnds[1].position, corner);
+    EXPECT_EQ(touchEnds[2].entity, nullptr);
+    EXPECT_EQ(touchEnds[2].hit.collider, bareCollider);
+    EXPECT_EQ(touchEnds[3].entity, nullptr);
+    EXPECT_FALSE(touchEnds[3].hit);
+    EXPECT_TRUE(raised.empty()); // no boost on touch end
+}
+
+TEST_F(GameRule, TapEffectsFollowTheEaseOutCurve) {
+    Start(0);
+    platform::SceneObject* o = scene.CreateObject("Tap");
+    auto* ec = o->AddBehaviour<EntityComponent>();
+    auto tap = std::make_unique<TapEffectComponent>();
+    tap->tapEffectRenderer = o->AddBehaviour<platform::MeshRenderer>();
+    TapEffectComponent* effect = tap.get();
+    ec->components.push_back(std::move(tap));
+    Events().onSpawnedEntity.Invoke(ec->ToEntity());
+    stat.tapEffectSpeedPower = 0.5f;
+    Frames(2, 0.25f);
+    EXPECT_FLOAT_EQ(effect->proceed, 0.25f);
+    // The curve runs from 0 to 2 over [0, 1].
+    EXPECT_FLOAT_EQ(effect->tapEffectRenderer->PropertyBlock().GetFloat("_AnimateTime"), 0.5f);
+    EXPECT_EQ(GameRuleSystem::animationTimeParam, platform::Shader::PropertyToID("_AnimateTime"));
+}
+
+TEST_F(GameRule, AreaMoveButtons) {
+    Start(0);
+    // No left neighbour: nothing happens, the buttons stay as they were.
+    stat.currentArea = areas[0];
+    ui->rightAreaMoveButton->gameObject->SetActive(false);
+    rule->OnClickAreaMoveButton(true);
+    EXPECT_TRUE(areaMoves.empty());
+    EXPECT_FALSE(rule->isAreaMoving);
+    EXPECT_TRUE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+    EXPECT_FALSE(ui->rightAreaMoveButton->gameObject->ActiveSelf());
+
+    // A move hides both buttons; a click while moving is ignored.
+    rule->OnClickAreaMoveButton(false);
+    EXPECT_EQ(areaMoves, std::vector<Area*>{areas[1]});
+    EXPECT_TRUE(rule->isAreaMoving);
+    EXPECT_FALSE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+    EXPECT_FALSE(ui->rightAreaMoveButton->gameObject->ActiveSelf());
+    rule->OnClickAreaMoveButton(false);
+    EXPECT_EQ(areaMoves.size(), 1u);
+
+    // Arriving shows the buttons that lead somewhere.
+    Events().onFinishedAreaMovement.Invoke(areas[2]);
+    EXPECT_EQ(stat.currentArea, areas[2]);
+    EXPECT_FALSE(rule->isAreaMoving);
+    EXPECT_TRUE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+    EXPECT_FALSE(ui->rightAreaMoveButton->gameObject->ActiveSelf());
+    rule->OnClickAreaMoveButton(true);
+    EXPECT_EQ(areaMoves.back(), areas[1]);
+    Events().onFinishedAreaMovement.Invoke(areas[1]);
+    EXPECT_TRUE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+    EXPECT_TRUE(ui->rightAreaMoveButton->gameObject->ActiveSelf());
+
+    // The buttons follow only the current area.
+    rule->UpdateAreaMoveButtons(areas[0]);
+    EXPECT_TRUE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+}
+
+} // namespace
