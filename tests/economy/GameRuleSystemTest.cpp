@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,13 +213,16 @@ TEST_F(GameRule, LoadingShowsTheBalanceAndFillsTenEmptyIntervals) {
 TEST_F(GameRule, EarningAddsTheIncomeBonusTruncated) {
     struct Case {
         int incomeLevel;
+        int amount;
         std::int64_t gain;
     };
-    // Level 9 gives 100.9, which truncates to 100.
-    for (Case c : {Case{0, 100}, Case{9, 100}, Case{10, 101}}) {
+    const int most = std::numeric_limits<int>::max();
+    // Level 9 gives 100.9, which truncates to 100. The largest payment is 2^31 as a float, past
+    // the int range: it stops at the int's limit.
+    for (Case c : {Case{0, 100, 100}, Case{9, 100, 100}, Case{10, 100, 101}, Case{10, most, most}}) {
         SCOPED_TRACE(c.incomeLevel);
         Start(250, c.incomeLevel);
-        Events().onGetMoney.Invoke(100, {0.0f, 0.0f, 0.0f});
+        Events().onGetMoney.Invoke(c.amount, {0.0f, 0.0f, 0.0f});
         EXPECT_EQ(stat.currentMoney, 250 + c.gain);
         EXPECT_EQ(SavedMoney(), 250 + c.gain);
         EXPECT_NE(StoredRecord().find("\"money\":" + std::to_string(250 + c.gain) + ","), std::string::npos);
