@@ -98,6 +98,9 @@ class CapturingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
 
+    // No colours: the RATIO lines after the table must start clean.
+    CapturingReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto& id = run.run_name;
