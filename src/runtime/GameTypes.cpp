@@ -7,6 +7,9 @@
 #include "characters/OtherCharacterPutableData.h"
 #include "characters/WorkSpotPutableData.h"
 #include "core/CoreTypes.h"
+#include "economy/AreaMoveButton.h"
+#include "economy/EffectSpawnUI.h"
+#include "economy/GamePlayUI.h"
 #include "economy/UpgradeData.h"
 #include "platform/scene/TypeRegistry.h"
 #include "production/BreakMaterial.h"
@@ -29,6 +32,9 @@ void RegisterGameTypes() {
     BehaviourRegistry::Register<Stage>("Stage");
     BehaviourRegistry::Register<AnimationEventHandler>("AnimationEventHandler");
     BehaviourRegistry::Register<BreakMaterial>("BreakMaterial");
+    BehaviourRegistry::Register<GamePlayUI>("GamePlayUI");
+    BehaviourRegistry::Register<AreaMoveButton>("AreaMoveButton");
+    BehaviourRegistry::Register<EffectSpawnUI>("EffectSpawnUI");
 
     using platform::DataAssetRegistry;
     DataAssetRegistry::Register<ResourcesData>("ResourcesData");

@@ -1,0 +1,58 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<CommandLine> Parse(std::vector<std::string> args, std::string* error = nullptr) {
+    std::string e;
+    auto cl = CommandLine::Parse(args, e);
+    if (error) *error = e;
+    return cl;
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    auto cl = Parse({"--headless", "--frames",   "120",     "--fixed-dt",   "0.02",   "--seed",
+                     "7",          "--data-dir", "d",       "--assets",     "a",      "--replay",
+                     "r.txt",      "--record",   "w.txt",   "--screenshot", "o.png",  "--screenshot-frame",
+                     "5",          "--window",   "600x800", "--dump-ui",    "--stats"});
+    ASSERT_TRUE(cl);
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(*cl->frames, 120);
+    EXPECT_FLOAT_EQ(*cl->fixedDt, 0.02f);
+    EXPECT_EQ(*cl->seed, 7u);
+    EXPECT_EQ(cl->dataDir, "d");
+    EXPECT_EQ(cl->assetsDir, "a");
+    EXPECT_EQ(cl->replayFile, "r.txt");
+    EXPECT_EQ(cl->recordFile, "w.txt");
+    EXPECT_EQ(cl->screenshotFile, "o.png");
+    EXPECT_EQ(*cl->screenshotFrame, 5);
+    EXPECT_EQ(cl->windowWidth, 600);
+    EXPECT_EQ(cl->windowHeight, 800);
+    EXPECT_TRUE(cl->dumpUi);
+    EXPECT_TRUE(cl->stats);
+}
+
+TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "unknown option"},
+        {{"--headless"}, "needs --frames"},
+        {{"--frames"}, "needs"},
+        {{"--frames", "-3"}, "not a whole number"},
+        {{"--frames", "12x"}, "not a whole number"},
+        {{"--fixed-dt", "0"}, "frame time"},
+        {{"--fixed-dt", "nan"}, "frame time"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--window", "540"}, "--window"},
+        {{"--window", "10x10"}, "--window"},
+        {{"--data-dir", ""}, "needs a path"},
+        {{"--replay", "x", "--record", "x"}, "same file"},
+    };
+    for (auto& [args, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(args, &error)) << args[0];
+        EXPECT_NE(error.find(reason), std::string::npos) << args[0] << ": " << error;
+    }
+}
+
+} // namespace
