@@ -4,6 +4,7 @@
 #include "platform/assets/AssetDatabase.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
+#include "runtime/Definition.h"
 
 #include <cstdio>
 
@@ -12,6 +13,7 @@ platform::Routine Singleton::Init() {
     platform::Time::targetFrameRate = 60;
     instance = std::make_unique<Singleton>();
     Tamsel::ECSDefinition::Init();
+    Definition::Init();
     co_await instance->Preload();
     instance->LoadSave();
 }
