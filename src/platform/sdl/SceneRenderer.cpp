@@ -1,0 +1,304 @@
+#include "platform/sdl/SceneRenderer.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace platform::sdl {
+
+namespace {
+
+const char* meshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec3 vLocal;
+void main() {
+    vLocal = aPosition;
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* meshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vLocal;
+uniform vec4 uColor;
+uniform vec3 uLightDir; // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uShadow;
+out vec4 fragColor;
+void main() {
+    if (uShadow != 0) {
+        float r = length(vLocal.xz) * 2.0;
+        fragColor = vec4(0.0, 0.0, 0.0, uColor.a * (1.0 - smoothstep(0.1, 1.0, r)));
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+}
+)";
+
+// A shadow under something higher than this above the ground fades to its faintest.
+constexpr float shadowFadeHeight = 6.0f;
+constexpr float shadowStrength = 0.5f;
+// Meshes no renderer drew for this many frames give their GPU buffers back.
+constexpr long evictAfterFrames = 300;
+
+// Frustum planes (ax + by + cz + d >= 0 inside) from a view-projection matrix.
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+    }
+    bool Sees(const Bounds& b) const {
+        for (const glm::vec4& p : planes) {
+            const glm::vec3 n(p);
+            const float reach = glm::dot(glm::abs(n), b.extents);
+            if (glm::dot(n, b.center) + p.w + reach < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+const Light* FirstLight(const Scene& scene) {
+    for (SceneBehaviour* b : scene.Behaviours())
+        if (auto* l = dynamic_cast<const Light*>(b); l && l->IsActiveAndEnabled()) return l;
+    return nullptr;
+}
+
+} // namespace
+
+SceneRenderer::SceneRenderer() : program("lit mesh", meshVertex, meshFragment) {
+    const GLuint p = program.Id();
+    uModel = glGetUniformLocation(p, "uModel");
+    uViewProj = glGetUniformLocation(p, "uViewProj");
+    uNormalMatrix = glGetUniformLocation(p, "uNormalMatrix");
+    uColor = glGetUniformLocation(p, "uColor");
+    uLightDir = glGetUniformLocation(p, "uLightDir");
+    uLightColor = glGetUniformLocation(p, "uLightColor");
+    uAmbient = glGetUniformLocation(p, "uAmbient");
+    uShadow = glGetUniformLocation(p, "uShadow");
+    for (int i = 0; i < PrimitiveTypeCount; ++i)
+        Upload(primitives[static_cast<size_t>(i)], Mesh::Primitive(static_cast<PrimitiveType>(i)));
+    // The blob: a unit square in xz facing up.
+    Mesh quad;
+    quad.vertices = {{-0.5f, 0.0f, -0.5f}, {-0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, -0.5f}};
+    quad.normals.assign(4, glm::vec3(0.0f, 1.0f, 0.0f));
+    quad.triangles = {0, 1, 2, 0, 2, 3};
+    Upload(blobQuad, quad);
+    opaque.reserve(1024);
+    blended.reserve(64);
+    blobs.reserve(256);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& m : primitives)
+        Release(m);
+    Release(blobQuad);
+    for (auto& [mesh, gpu] : dataMeshes)
+        Release(gpu);
+}
+
+void SceneRenderer::Upload(GpuMesh& gpu, const Mesh& mesh) {
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ebo);
+    }
+    // Data meshes may come without normals; derive them rather than draw them black.
+    const Mesh* source = &mesh;
+    Mesh withNormals;
+    if (mesh.normals.size() != mesh.vertices.size()) {
+        withNormals = mesh;
+        withNormals.RecalculateNormals();
+        source = &withNormals;
+    }
+    std::vector<float> interleaved;
+    interleaved.reserve(source->vertices.size() * 6);
+    for (size_t i = 0; i < source->vertices.size(); ++i) {
+        const glm::vec3 p = source->vertices[i], n = source->normals[i];
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh.triangles.size());
+    const size_t n = mesh.vertices.size();
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        if (a < n && b < n && c < n) indices.insert(indices.end(), {a, b, c});
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    gpu.indexCount = static_cast<GLsizei>(indices.size());
+    gpu.revision = mesh.revision;
+    gpu.vertexCount = mesh.vertices.size();
+    gpu.triangleCount = mesh.triangles.size();
+}
+
+void SceneRenderer::Release(GpuMesh& gpu) {
+    if (!gpu.vao) return;
+    glDeleteVertexArrays(1, &gpu.vao);
+    glDeleteBuffers(1, &gpu.vbo);
+    glDeleteBuffers(1, &gpu.ebo);
+    gpu = {};
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& renderer) {
+    if (!renderer.mesh) return &primitives[static_cast<size_t>(renderer.primitive)];
+    const Mesh& mesh = *renderer.mesh;
+    GpuMesh& gpu = dataMeshes[&mesh];
+    // The sizes guard against a new mesh at a freed one's address.
+    if (!gpu.vao || gpu.revision != mesh.revision || gpu.vertexCount != mesh.vertices.size() ||
+        gpu.triangleCount != mesh.triangles.size())
+        Upload(gpu, mesh);
+    gpu.lastUsed = frame;
+    return &gpu;
+}
+
+void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
+    ++frame;
+    const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+    const Frustum frustum(viewProj);
+    const glm::vec3 eye = camera.transform->GetPosition();
+
+    opaque.clear();
+    blended.clear();
+    blobs.clear();
+    for (SceneBehaviour* b : scene.Behaviours()) {
+        auto* r = dynamic_cast<const MeshRenderer*>(b);
+        if (!r || !r->IsActiveAndEnabled()) continue;
+        const glm::mat4 model = r->transform->LocalToWorldMatrix();
+        const Mesh& mesh = r->GetMesh();
+        const Bounds bounds = TransformBounds(model, mesh.bounds);
+        if (r->castShadow && r->color.w > 0.0f) {
+            const float height = bounds.Min().y - groundHeight;
+            const float radius = std::max(bounds.extents.x, bounds.extents.z) * 1.5f;
+            if (height > -bounds.extents.y && radius > 0.0f) {
+                const float fade = std::clamp(1.0f - std::max(height, 0.0f) / shadowFadeHeight, 0.3f, 1.0f);
+                const glm::vec3 at(bounds.center.x, groundHeight + 0.01f, bounds.center.z);
+                Bounds blobBounds(at, glm::vec3(radius * 2.0f, 0.0f, radius * 2.0f));
+                if (frustum.Sees(blobBounds))
+                    blobs.push_back({glm::scale(glm::translate(glm::mat4(1.0f), at),
+                                                glm::vec3(radius * 2.0f, 1.0f, radius * 2.0f)),
+                                     shadowStrength * fade * std::min(r->color.w, 1.0f)});
+            }
+        }
+        if (r->color.w <= 0.0f || !frustum.Sees(bounds)) continue;
+        const GpuMesh* gpu = MeshFor(*r);
+        if (gpu->indexCount == 0) continue;
+        DrawItem item{gpu, model, r->color, glm::length(bounds.center - eye)};
+        (r->color.w < 1.0f ? blended : opaque).push_back(item);
+    }
+    // Fewer vertex array switches; depth testing makes the order free for opaque meshes.
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    std::sort(blended.begin(), blended.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+
+    glm::vec3 toLight = glm::normalize(glm::vec3(-0.3f, 1.0f, -0.5f));
+    glm::vec3 lightColor(1.0f, 0.957f, 0.839f), ambient(0.4f, 0.42f, 0.46f);
+    if (const Light* light = FirstLight(scene)) {
+        const glm::vec3 d = light->Direction();
+        if (glm::dot(d, d) > 0.0f) toLight = -glm::normalize(d);
+        lightColor = glm::vec3(light->color) * light->intensity;
+        ambient = glm::vec3(light->ambientColor);
+    }
+
+    glUseProgram(program.Id());
+    glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(uLightDir, 1, glm::value_ptr(toLight));
+    glUniform3fv(uLightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(uAmbient, 1, glm::value_ptr(ambient));
+    glUniform1i(uShadow, 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW); // see Camera: the view flips z
+    glDisable(GL_BLEND);
+    DrawItems(opaque);
+
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (!blobs.empty()) {
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -1.0f);
+        glUniform1i(uShadow, 1);
+        glBindVertexArray(blobQuad.vao);
+        for (const Blob& blob : blobs) {
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(blob.model));
+            glUniform4f(uColor, 0.0f, 0.0f, 0.0f, blob.alpha);
+            glDrawElements(GL_TRIANGLES, blobQuad.indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        glUniform1i(uShadow, 0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+    }
+    DrawItems(blended);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    lastDrawCount = static_cast<int>(opaque.size() + blended.size() + blobs.size());
+
+    if (frame % 60 == 0)
+        for (auto it = dataMeshes.begin(); it != dataMeshes.end();) {
+            if (frame - it->second.lastUsed <= evictAfterFrames) {
+                ++it;
+                continue;
+            }
+            Release(it->second);
+            it = dataMeshes.erase(it);
+        }
+}
+
+void SceneRenderer::DrawItems(const std::vector<DrawItem>& items) {
+    const GpuMesh* bound = nullptr;
+    for (const DrawItem& item : items) {
+        if (item.mesh != bound) {
+            glBindVertexArray(item.mesh->vao);
+            bound = item.mesh;
+        }
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(uColor, 1, glm::value_ptr(item.color));
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+} // namespace platform::sdl

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/render/PrimitiveType.h"
+#include "platform/sdl/GlProgram.h"
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+class Camera;
+class Mesh;
+class MeshRenderer;
+class Scene;
+} // namespace platform
+
+namespace platform::sdl {
+
+// Draws the scene's mesh renderers as the camera sees them: one lit program, one vertex buffer
+// per primitive kind, data meshes uploaded when their revision changes, and a soft round blob
+// on the ground under every renderer that casts a shadow. Needs a current GL 3.3 context.
+class SceneRenderer {
+public:
+    // Where the shadow blobs lie (world y).
+    float groundHeight = 0.0f;
+
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Into the bound framebuffer, depth testing against what it holds.
+    void Draw(const Scene& scene, const Camera& camera);
+
+    int LastDrawCount() const { return lastDrawCount; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        std::uint64_t revision = 0;
+        size_t vertexCount = 0, triangleCount = 0;
+        long lastUsed = 0;
+    };
+    struct DrawItem {
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        glm::vec4 color;
+        float depth; // view distance, for the blended pass
+    };
+    struct Blob {
+        glm::mat4 model;
+        float alpha;
+    };
+
+    GlProgram program;
+    GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uColor = -1, uLightDir = -1, uLightColor = -1,
+          uAmbient = -1, uShadow = -1;
+    std::array<GpuMesh, PrimitiveTypeCount> primitives;
+    GpuMesh blobQuad;
+    std::unordered_map<const Mesh*, GpuMesh> dataMeshes;
+    std::vector<DrawItem> opaque, blended;
+    std::vector<Blob> blobs;
+    long frame = 0;
+    int lastDrawCount = 0;
+
+    static void Upload(GpuMesh& gpu, const Mesh& mesh);
+    static void Release(GpuMesh& gpu);
+    const GpuMesh* MeshFor(const MeshRenderer& renderer);
+    void DrawItems(const std::vector<DrawItem>& items);
+};
+
+} // namespace platform::sdl

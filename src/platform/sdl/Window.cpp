@@ -1,0 +1,293 @@
+#include "platform/sdl/Window.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/ImageConversion.h"
+#include "platform/scene/Scene.h"
+#include "platform/sdl/AudioDevice.h"
+#include "platform/sdl/HapticDevice.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/UiRenderer.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Screen.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace platform::sdl {
+
+namespace {
+
+std::runtime_error SdlError(const std::string& what) {
+    return std::runtime_error(what + ": " + SDL_GetError());
+}
+
+bool HasDisplayServer() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+} // namespace
+
+Window::Window(const WindowOptions& options) {
+    // Screenshots must work without an X server; an explicit SDL_VIDEODRIVER still wins.
+    if (!HasDisplayServer()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("SDL video");
+    videoSubsystem = true;
+    try {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // Depth and multisampling live in our own targets; the window only shows the result.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(options.width, 1), std::max(options.height, 1),
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) throw SdlError("window");
+        context = SDL_GL_CreateContext(window);
+        if (!context)
+            throw SdlError(std::string("OpenGL 3.3 core context (video driver ") +
+                           SDL_GetCurrentVideoDriver() + ")");
+        if (epoxy_gl_version() < 33)
+            throw std::runtime_error("OpenGL 3.3 is needed; the driver gives " +
+                                     std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))));
+
+        // The offscreen driver "accepts" a swap interval but has no display to wait for.
+        const bool offscreen = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
+        if (options.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0)
+            vsync = SDL_GL_GetSwapInterval() == 1;
+        if (!vsync) SDL_GL_SetSwapInterval(0);
+        SDL_DisplayMode mode;
+        if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+            refreshRate = mode.refresh_rate;
+
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        requestedSamples =
+            options.msaaSamples > 1 ? std::min(options.msaaSamples, static_cast<int>(maxSamples)) : 0;
+        if (requestedSamples < 2) requestedSamples = 0;
+
+        UpdateScreen();
+        EnsureTargets();
+        scene = std::make_unique<SceneRenderer>();
+        ui = std::make_unique<UiRenderer>(options.fontPath);
+    } catch (...) {
+        Destroy();
+        throw;
+    }
+    haptics = std::make_unique<HapticDevice>();
+    if (options.audio) audio = std::make_unique<AudioDevice>();
+}
+
+Window::~Window() {
+    Destroy();
+}
+
+void Window::Destroy() {
+    audio.reset();
+    haptics.reset();
+    if (context) {
+        SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+        ui.reset();
+        scene.reset();
+        ReleaseTargets();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+        context = nullptr;
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (videoSubsystem) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        videoSubsystem = false;
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+}
+
+const char* Window::VideoDriver() const {
+    return SDL_GetCurrentVideoDriver();
+}
+
+const char* Window::GlRenderer() const {
+    return reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+}
+
+void Window::SetShadowGroundHeight(float y) {
+    scene->groundHeight = y;
+}
+
+void Window::UpdateScreen() {
+    SDL_GetWindowSize(window, &mapping.windowWidth, &mapping.windowHeight);
+    SDL_GL_GetDrawableSize(window, &mapping.drawableWidth, &mapping.drawableHeight);
+    mapping.windowWidth = std::max(mapping.windowWidth, 1);
+    mapping.windowHeight = std::max(mapping.windowHeight, 1);
+    mapping.drawableWidth = std::max(mapping.drawableWidth, 1);
+    mapping.drawableHeight = std::max(mapping.drawableHeight, 1);
+    if (Screen::width != mapping.drawableWidth || Screen::height != mapping.drawableHeight)
+        Screen::SetSize(mapping.drawableWidth, mapping.drawableHeight);
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f)
+        Screen::dpi = dpi;
+}
+
+bool Window::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            closed = true;
+        } else if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                UpdateScreen();
+        } else {
+            input.Handle(e, mapping);
+        }
+    }
+    return !closed;
+}
+
+void Window::ReleaseTargets() {
+    const GLuint fbos[] = {msaaFbo, resolveFbo};
+    const GLuint buffers[] = {msaaColor, msaaDepth, resolveColor, resolveDepth};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(4, buffers);
+    msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    targetWidth = targetHeight = 0;
+}
+
+void Window::EnsureTargets() {
+    const int w = mapping.drawableWidth, h = mapping.drawableHeight;
+    if (w == targetWidth && h == targetHeight && resolveFbo) return;
+    ReleaseTargets();
+    rendered = false;
+    const auto storage = [w, h](GLuint& buffer, int count, GLenum format) {
+        glGenRenderbuffers(1, &buffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+        if (count > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, count, format, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    };
+    const auto complete = [] { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; };
+
+    glGenFramebuffers(1, &resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    storage(resolveColor, 0, GL_RGBA8);
+    storage(resolveDepth, 0, GL_DEPTH_COMPONENT24);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
+    if (!complete()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        throw std::runtime_error("OpenGL: cannot make a " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " render target");
+    }
+    samples = 0;
+    if (requestedSamples > 1) {
+        glGenFramebuffers(1, &msaaFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+        storage(msaaColor, requestedSamples, GL_RGBA8);
+        storage(msaaDepth, requestedSamples, GL_DEPTH_COMPONENT24);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+        if (complete()) {
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+        } else {
+            std::fprintf(stderr, "mergewood: %d x multisampling is not available; drawing without it\n",
+                         requestedSamples);
+            const GLuint buffers[] = {msaaColor, msaaDepth};
+            glDeleteFramebuffers(1, &msaaFbo);
+            glDeleteRenderbuffers(2, buffers);
+            msaaFbo = msaaColor = msaaDepth = 0;
+            requestedSamples = 0;
+        }
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetWidth = w;
+    targetHeight = h;
+}
+
+void Window::Render(const Scene& s) {
+    const auto start = std::chrono::steady_clock::now();
+    UpdateScreen();
+    EnsureTargets();
+    const int w = targetWidth, h = targetHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo ? msaaFbo : resolveFbo);
+    glViewport(0, 0, w, h);
+    const Camera* camera = Camera::main(s);
+    const glm::vec4 background = camera ? camera->backgroundColor : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(background.x, background.y, background.z, background.w);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera) scene->Draw(s, *camera);
+    ui->Draw(s, w, h);
+
+    if (msaaFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    rendered = true;
+    lastRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Window::Present() {
+    SDL_GL_SwapWindow(window);
+    using Clock = std::chrono::steady_clock;
+    const int target = Time::targetFrameRate;
+    // With vsync the display paces; sleep only for a target well below its rate.
+    if (target <= 0 || (vsync && target * 10 >= refreshRate * 9)) {
+        nextFrame = {};
+        return;
+    }
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    const auto now = Clock::now();
+    nextFrame = nextFrame == Clock::time_point{} ? now + period : nextFrame + period;
+    // A late frame starts a new schedule rather than rushing to catch up.
+    if (nextFrame <= now)
+        nextFrame = now;
+    else
+        std::this_thread::sleep_until(nextFrame);
+}
+
+Texture2D Window::Capture() const {
+    if (!rendered) return {};
+    Texture2D shot(targetWidth, targetHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL rows run bottom to top like Texture2D's.
+    glReadPixels(0, 0, targetWidth, targetHeight, GL_RGBA, GL_UNSIGNED_BYTE, shot.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return shot;
+}
+
+bool Window::SaveScreenshot(const std::string& path, bool keepAlpha) const {
+    Texture2D shot = Capture();
+    if (shot.pixels.empty()) return false;
+    if (!keepAlpha)
+        for (size_t i = 3; i < shot.pixels.size(); i += 4)
+            shot.pixels[i] = 255;
+    return ImageConversion::WritePNG(path, shot);
+}
+
+} // namespace platform::sdl

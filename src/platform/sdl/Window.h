@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/render/Texture2D.h"
+#include "platform/sdl/SdlInput.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace platform {
+class Scene;
+}
+
+namespace platform::sdl {
+
+class AudioDevice;
+class HapticDevice;
+class SceneRenderer;
+class UiRenderer;
+
+struct WindowOptions {
+    int width = 540, height = 960; // window units; high-DPI displays give more drawable pixels
+    bool vsync = true;
+    int msaaSamples = 4;  // 0 or 1: none; more than the driver offers: its most
+    std::string fontPath; // empty: DejaVu Sans
+    std::string title = "Mergewood";
+    bool audio = true; // open the sound output
+};
+
+// The game's window: an SDL window with an OpenGL 3.3 core context, its input, sound output
+// and haptics. Frames are drawn into an off-screen (multisampled) target, resolved and shown,
+// so the last frame stays readable for captures after it was presented. Without an X server
+// (no DISPLAY or WAYLAND_DISPLAY) SDL's offscreen driver is used, with Mesa giving GL through
+// EGL. Screen keeps the drawable size in pixels.
+//
+// Per frame: PumpEvents (input phase), Render (render phase), Present.
+class Window {
+public:
+    // Throws std::runtime_error with SDL's (or GL's) message when the window or a GL 3.3 core
+    // context cannot be made.
+    explicit Window(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Hands pending SDL events to platform::Input and follows resizes. False once the window
+    // was closed (and from then on).
+    bool PumpEvents();
+    // Draws the scene as its main camera sees it, then the user interface on top.
+    void Render(const Scene& scene);
+    // Shows the frame and paces: vsync where the driver offers it, else sleeping to
+    // Time::targetFrameRate when that is above 0.
+    void Present();
+
+    // The last rendered frame, rows bottom to top, alpha as drawn (the camera's background
+    // alpha where nothing covers it). Empty before the first Render.
+    Texture2D Capture() const;
+    // The last frame as a PNG; opaque unless keepAlpha. False when nothing was rendered yet or
+    // the file could not be written.
+    bool SaveScreenshot(const std::string& path, bool keepAlpha = false) const;
+
+    int DrawableWidth() const { return mapping.drawableWidth; }
+    int DrawableHeight() const { return mapping.drawableHeight; }
+    const PixelMapping& Mapping() const { return mapping; }
+    int MsaaSamples() const { return samples; }
+    bool VsyncActive() const { return vsync; }
+    const char* VideoDriver() const;
+    const char* GlRenderer() const;
+    // CPU seconds the last Render took.
+    double LastRenderSeconds() const { return lastRenderSeconds; }
+    // Where the mesh renderers' shadow blobs lie (world y).
+    void SetShadowGroundHeight(float y);
+
+private:
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    bool videoSubsystem = false;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<UiRenderer> ui;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<HapticDevice> haptics;
+    SdlInput input;
+    PixelMapping mapping;
+    bool closed = false;
+    bool vsync = false;
+    int refreshRate = 60;
+    int requestedSamples = 0;
+    int samples = 0;
+    // Render targets: multisampled colour and depth, resolved into a single-sample colour.
+    unsigned msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    unsigned resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+    int targetWidth = 0, targetHeight = 0;
+    bool rendered = false;
+    double lastRenderSeconds = 0.0;
+    std::chrono::steady_clock::time_point nextFrame{};
+
+    void Destroy();
+    void UpdateScreen();
+    void EnsureTargets();
+    void ReleaseTargets();
+};
+
+} // namespace platform::sdl

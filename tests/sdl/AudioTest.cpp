@@ -1,0 +1,115 @@
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/sdl/AudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// A 16-bit PCM WAV file in memory.
+std::vector<std::uint8_t> Wav(int channels, int rate, const std::vector<std::int16_t>& samples) {
+    std::vector<std::uint8_t> out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    tag("RIFF");
+    u32(36 + bytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(static_cast<std::uint16_t>(channels));
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate * channels * 2));
+    u16(static_cast<std::uint16_t>(channels * 2));
+    u16(16);
+    tag("data");
+    u32(bytes);
+    for (std::int16_t s : samples)
+        u16(static_cast<std::uint16_t>(s));
+    return out;
+}
+
+} // namespace
+
+TEST(SdlAudio, WavFilesDecodeToFloatClips) {
+    const auto mono = Wav(1, 22050, {0, 16384, -16384, 32767});
+    const AudioClip clip = sdl::AudioDevice::LoadWav(mono.data(), mono.size(), "blip");
+    EXPECT_EQ(clip.channels, 1);
+    EXPECT_EQ(clip.frequency, 22050);
+    ASSERT_EQ(clip.Frames(), 4);
+    EXPECT_NEAR((*clip.samples)[1], 0.5f, 1e-3);
+    EXPECT_NEAR((*clip.samples)[2], -0.5f, 1e-3);
+
+    const auto stereo = Wav(2, 44100, {100, -100, 200, -200});
+    EXPECT_EQ(sdl::AudioDevice::LoadWav(stereo.data(), stereo.size(), "pair").Frames(), 2);
+
+    const std::uint8_t junk[] = {'n', 'o', 'p', 'e'};
+    EXPECT_THROW(sdl::AudioDevice::LoadWav(junk, sizeof junk, "junk"), std::runtime_error);
+    EXPECT_THROW(sdl::AudioDevice::LoadWav("/nonexistent.wav"), std::runtime_error);
+}
+
+TEST(SdlAudio, MixerPlaysOneShotsWithVolumeAndResampling) {
+    AudioMixer mixer;
+    const AudioClip clip = AudioClip::Create("ramp", 1, 22050, {0.0f, 0.4f, 0.8f});
+    mixer.Play(clip, 1.0f);
+    EXPECT_EQ(mixer.ActiveVoices(), 0) << "nothing is kept while no output is open";
+
+    mixer.Open(44100, 2);
+    mixer.Play(clip, 0.5f);
+    mixer.Play(clip, 0.0f); // silent plays take no voice
+    ASSERT_EQ(mixer.ActiveVoices(), 1);
+    std::vector<float> out(2 * 8, 9.0f);
+    mixer.Mix(out.data(), 8);
+    // Half the clip's rate: every other output frame lies between two clip frames; mono
+    // feeds both channels.
+    const float expected[] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.4f, 0.0f, 0.0f};
+    for (int f = 0; f < 8; ++f) {
+        EXPECT_NEAR(out[2 * f], expected[f], 1e-5) << "frame " << f;
+        EXPECT_EQ(out[2 * f], out[2 * f + 1]);
+    }
+    EXPECT_EQ(mixer.ActiveVoices(), 0) << "a finished one-shot is dropped";
+
+    // A burst never grows past the voice cap.
+    for (int i = 0; i < AudioMixer::maxVoices + 5; ++i)
+        mixer.Play(clip, 1.0f);
+    EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::maxVoices);
+    mixer.Close();
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+}
+
+TEST(SdlAudio, AudioSourcesPlayThroughTheMainMixer) {
+    AudioMixer& mixer = AudioMixer::Main();
+    mixer.Open(44100, 2);
+    AudioClip clip = AudioClip::Create("tick", 2, 44100, {0.5f, -0.5f});
+    AudioSource source;
+    source.volume = 0.5f;
+    source.PlayOneShot(clip, 0.5f);
+    float out[2] = {};
+    mixer.Mix(out, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.125f);
+    EXPECT_FLOAT_EQ(out[1], -0.125f);
+
+    source.mute = true;
+    source.clip = &clip;
+    source.Play();
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+    mixer.Close();
+}

@@ -1,0 +1,298 @@
+#include "WindowFixture.h"
+
+#include "platform/math/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <stb/stb_image.h>
+
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+const glm::vec4 background{0.1f, 0.2f, 0.3f, 1.0f};
+
+class Render : public WindowTest {
+protected:
+    Camera* camera = nullptr;
+    Light* light = nullptr;
+    Transform* canvas = nullptr;
+
+    // A camera at z = -5 looking along +z and a light shining the same way, so faces towards
+    // the camera get the full light.
+    void AddCameraAndLight() {
+        SceneObject* c = scene.CreateObject("camera");
+        c->transform.localPosition = {0, 0, -5};
+        camera = c->AddBehaviour<Camera>();
+        camera->backgroundColor = background;
+        SceneObject* l = scene.CreateObject("light");
+        light = l->AddBehaviour<Light>();
+        light->color = {1, 1, 1, 1};
+        light->intensity = 0.5f;
+        light->ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    }
+    MeshRenderer* AddBox(glm::vec3 position, glm::vec3 scale, glm::vec4 color) {
+        SceneObject* o = scene.CreateObject("box");
+        o->transform.localPosition = position;
+        o->transform.localScale = scale;
+        auto* r = o->AddBehaviour<MeshRenderer>();
+        r->color = color;
+        return r;
+    }
+    Transform* Canvas(int sortingOrder = 0) {
+        SceneObject* o = scene.CreateObject("canvas");
+        o->AddBehaviour<platform::Canvas>()->sortingOrder = sortingOrder;
+        o->AddBehaviour<RectTransform>();
+        return &o->transform;
+    }
+    // A rectangle with its bottom-left corner at `corner` (screen pixels).
+    SceneObject* Panel(Transform* parent, glm::vec2 corner, glm::vec2 size, glm::vec4 color) {
+        SceneObject* o = scene.CreateObject("panel", parent);
+        auto* rt = o->AddBehaviour<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = corner;
+        rt->sizeDelta = size;
+        o->AddBehaviour<Image>()->color = color;
+        return o;
+    }
+    Text* Label(Transform* parent, glm::vec2 corner, glm::vec2 size, const char* text, glm::vec4 color) {
+        SceneObject* o = scene.CreateObject("label", parent);
+        auto* rt = o->AddBehaviour<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = corner;
+        rt->sizeDelta = size;
+        auto* t = o->AddBehaviour<Text>();
+        t->text = text;
+        t->fontSize = 32;
+        t->color = color;
+        t->alignment = TextAlignment::Center;
+        return t;
+    }
+};
+
+// Pixels whose colour is near `c`, inside and outside a rectangle.
+struct Count {
+    int inside = 0, outside = 0;
+};
+Count CountNear(const Texture2D& t, glm::ivec4 c, const Rect& r, int tolerance = 60) {
+    Count n;
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            if (Close(Pixel(t, x, y), c, tolerance))
+                ++(r.Contains(x + 0.5f, y + 0.5f) ? n.inside : n.outside);
+    return n;
+}
+
+} // namespace
+
+TEST_F(Render, LitBoxInTheMiddleAndPanelInTheCorner) {
+    AddCameraAndLight();
+    const glm::vec4 color{0.8f, 0.3f, 0.2f, 1};
+    AddBox({0, 0, 0}, {2, 2, 2}, color);
+    Panel(Canvas(), {0, 0}, {40, 40}, {0, 1, 0, 1});
+
+    const Texture2D shot = Frame();
+    ASSERT_EQ(shot.width, W());
+    ASSERT_EQ(shot.height, H());
+    EXPECT_EQ(Screen::width, W());
+    EXPECT_EQ(Screen::height, H());
+    // The face towards the camera: colour x (ambient + light x intensity).
+    EXPECT_TRUE(Near(Pixel(shot, W() / 2, H() / 2), Bytes(glm::vec4(glm::vec3(color) * 0.7f, 1)), 4));
+    // Rows run bottom to top: the panel is in the bottom-left corner.
+    EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
+    EXPECT_TRUE(Near(Pixel(shot, 5, H() - 5), Bytes(background)));
+    EXPECT_TRUE(Near(Pixel(shot, W() - 5, H() - 5), Bytes(background)));
+}
+
+TEST_F(Render, LightDirectionAmbientAndDefaultLight) {
+    AddCameraAndLight();
+    const glm::vec4 white{1, 1, 1, 1};
+    AddBox({0, 0, 0}, {2, 2, 2}, white);
+    const glm::ivec2 centre(W() / 2, H() / 2);
+
+    // Shining from behind the box: its front gets the ambient term only.
+    light->transform->localRotation = Euler(0, 180, 0);
+    EXPECT_TRUE(Near(Pixel(Frame(), centre.x, centre.y), Bytes({0.2f, 0.2f, 0.2f, 1})));
+    // A disabled light leaves the default one, which lights the front of the box somewhat.
+    light->enabled = false;
+    const glm::ivec4 lit = Pixel(Frame(), centre.x, centre.y);
+    EXPECT_GT(lit.x, Bytes({0.45f, 0, 0, 0}).x);
+}
+
+TEST_F(Render, ShadowBlobDarkensTheGroundUnderACaster) {
+    SceneObject* c = scene.CreateObject("camera");
+    c->transform.localPosition = {0, 10, -6};
+    c->transform.localRotation = Euler(59.04f, 0, 0); // looking at the origin
+    camera = c->AddBehaviour<Camera>();
+    SceneObject* ground = scene.CreateObject("ground");
+    ground->AddBehaviour<MeshRenderer>()->primitive = PrimitiveType::Plane;
+    MeshRenderer* caster = AddBox({0, 3, 0}, {1, 1, 1}, {1, 0, 0, 1});
+
+    const glm::vec3 under = camera->WorldToScreenPoint({0, 0, 0});
+    const glm::vec3 aside = camera->WorldToScreenPoint({3, 0, 0});
+    auto ground_at = [&](const Texture2D& t, glm::vec3 p) { return Pixel(t, int(p.x), int(p.y)); };
+
+    Texture2D shot = Frame();
+    const glm::ivec4 plain = ground_at(shot, aside);
+    EXPECT_TRUE(Near(ground_at(shot, under), plain)) << "no blob without castShadow";
+
+    caster->castShadow = true;
+    shot = Frame();
+    const glm::ivec4 shaded = ground_at(shot, under);
+    EXPECT_LT(shaded.x, plain.x - 20);
+    EXPECT_EQ(shaded.w, 255) << "blending keeps the ground opaque";
+    EXPECT_TRUE(Near(ground_at(shot, aside), plain)) << "the blob stays under its caster";
+}
+
+TEST_F(Render, DataMeshesWithoutNormalsDrawAndFollowTheirRevision) {
+    AddCameraAndLight();
+    Mesh mesh;
+    mesh.vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    mesh.triangles = {0, 1, 2, 0, 2, 3, 0, 1, 9}; // the last one is broken and skipped
+    mesh.RecalculateBounds();
+    MeshRenderer* r = AddBox({0, 0, 0}, {1, 1, 1}, {0, 0, 1, 1});
+    r->mesh = &mesh;
+
+    const glm::ivec2 centre(W() / 2, H() / 2);
+    EXPECT_TRUE(Near(Pixel(Frame(), centre.x, centre.y), Bytes({0, 0, 0.7f, 1}), 4));
+
+    for (auto& v : mesh.vertices)
+        v.x += 3.0f; // moved out of the middle
+    mesh.RecalculateBounds();
+    EXPECT_TRUE(Near(Pixel(Frame(), centre.x, centre.y), Bytes(background)));
+}
+
+TEST_F(Render, CanvasGroupAlphaMultipliesItsPanels) {
+    AddCameraAndLight();
+    struct Case {
+        float alpha;
+        glm::vec4 expected;
+    };
+    const glm::vec4 white{1, 1, 1, 1};
+    for (const Case& c :
+         {Case{0.0f, background}, Case{0.5f, (background + white) * 0.5f}, Case{1.0f, white}}) {
+        Scene fresh{"group", true};
+        SceneObject* cam = fresh.CreateObject("camera");
+        cam->AddBehaviour<Camera>()->backgroundColor = background;
+        SceneObject* root = fresh.CreateObject("canvas");
+        root->AddBehaviour<platform::Canvas>();
+        root->AddBehaviour<RectTransform>();
+        root->AddBehaviour<CanvasGroup>()->alpha = c.alpha;
+        SceneObject* p = fresh.CreateObject("fade", &root->transform);
+        auto* rt = p->AddBehaviour<RectTransform>();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+        p->AddBehaviour<Image>()->color = white;
+        window->Render(fresh);
+        const Texture2D shot = window->Capture();
+        EXPECT_TRUE(Near(Pixel(shot, W() / 2, H() / 2), Bytes(c.expected), 2)) << "alpha " << c.alpha;
+        EXPECT_TRUE(Near(Pixel(shot, 0, 0), Bytes(c.expected), 2)) << "alpha " << c.alpha;
+    }
+}
+
+TEST_F(Render, RoundedCornersAndButtonLooks) {
+    AddCameraAndLight();
+    Transform* root = Canvas();
+    SceneObject* rounded = Panel(root, {20, 20}, {100, 60}, {1, 1, 1, 1});
+    rounded->GetBehaviour<Image>()->cornerRadius = 20;
+    SceneObject* square = Panel(root, {20, 150}, {100, 60}, {1, 1, 1, 1});
+    auto* button = square->AddBehaviour<Button>();
+    button->pressedColor = {0.5f, 0.5f, 0.5f, 1};
+    button->disabledColor = {1, 1, 1, 0.5f};
+
+    Texture2D shot = Frame();
+    EXPECT_TRUE(Near(Pixel(shot, 21, 21), Bytes(background))) << "the corner is cut";
+    EXPECT_TRUE(Near(Pixel(shot, 70, 50), Bytes({1, 1, 1, 1})));
+    EXPECT_TRUE(Near(Pixel(shot, 21, 151), Bytes({1, 1, 1, 1}))) << "no radius, no cut";
+
+    button->isPressed = true;
+    EXPECT_TRUE(Near(Pixel(Frame(), 70, 180), Bytes({0.5f, 0.5f, 0.5f, 1})));
+    button->isPressed = false;
+    button->interactable = false;
+    EXPECT_TRUE(Near(Pixel(Frame(), 70, 180), Bytes((background + glm::vec4(1)) * 0.5f), 2));
+}
+
+TEST_F(Render, TextDrawsItsColourInsideItsRect) {
+    SceneObject* cam = scene.CreateObject("camera");
+    cam->transform.localPosition = {0, 0, -5};
+    camera = cam->AddBehaviour<Camera>();
+    camera->backgroundColor = {0, 0, 0, 1};
+    const glm::vec4 red{1, 0, 0, 1};
+    const Rect rect{20, 100, 160, 50};
+    Text* text = Label(Canvas(), {rect.x, rect.y}, {rect.width, rect.height}, "Merge 42", red);
+
+    Count n = CountNear(Frame(), Bytes(red), rect);
+    EXPECT_GT(n.inside, 100);
+    EXPECT_EQ(n.outside, 0);
+
+    // A world label shows where the camera sees its point.
+    text->worldSpace = true;
+    text->transform->localPosition = {1, -1, 0};
+    const glm::vec3 p = camera->WorldToScreenPoint({1, -1, 0});
+    n = CountNear(Frame(), Bytes(red), {p.x, p.y, 160, 50}); // its pivot is the bottom left
+    EXPECT_GT(n.inside, 100);
+    EXPECT_EQ(n.outside, 0);
+
+    // Behind the camera it is hidden.
+    text->transform->localPosition = {0, 0, -10};
+    n = CountNear(Frame(), Bytes(red), rect);
+    EXPECT_EQ(n.inside + n.outside, 0);
+}
+
+TEST_F(Render, MissingFontSkipsTextsOnly) {
+    auto options = SmallWindow();
+    options.fontPath = "/nonexistent/font.ttf";
+    Open(options);
+    if (!window) return;
+    const glm::vec4 red{1, 0, 0, 1};
+    Transform* root = Canvas();
+    Label(root, {20, 100}, {160, 50}, "Merge", red);
+    Panel(root, {0, 0}, {10, 10}, {0, 1, 0, 1});
+    const Texture2D shot = Frame();
+    EXPECT_EQ(CountNear(shot, Bytes(red), {0, 0, 0, 0}).outside, 0);
+    EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
+}
+
+TEST_F(Render, CaptureOutlivesPresentAndScreenshotsAreUpright) {
+    AddCameraAndLight();
+    camera->backgroundColor = {0.1f, 0.2f, 0.3f, 0.0f}; // transparent, as captures with alpha want
+    Panel(Canvas(), {0, 0}, {40, 40}, {0, 1, 0, 1});
+    EXPECT_TRUE(window->Capture().pixels.empty()) << "nothing rendered yet";
+    window->Render(scene);
+    window->Present();
+    const Texture2D shot = window->Capture();
+    EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
+    EXPECT_EQ(Pixel(shot, W() - 5, H() - 5).w, 0) << "the background keeps its alpha";
+
+    const auto path = std::filesystem::temp_directory_path() / "mergewood_sdl_shot.png";
+    ASSERT_TRUE(window->SaveScreenshot(path.string()));
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(w, W());
+    ASSERT_EQ(h, H());
+    // PNG rows run top to bottom: the bottom-left panel is in the last rows.
+    const auto at = [&](int x, int row) {
+        const unsigned char* p = png + (static_cast<size_t>(row) * w + x) * 4;
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_TRUE(Near(at(5, h - 6), Bytes({0, 1, 0, 1})));
+    EXPECT_TRUE(
+        Near(at(5, 5), glm::ivec4(Bytes(background).x, Bytes(background).y, Bytes(background).z, 255)))
+        << "a screenshot is opaque";
+    stbi_image_free(png);
+    std::filesystem::remove(path);
+}
