@@ -10,6 +10,16 @@ namespace {
 
 class SdlEvents : public WindowTest {
 protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (!window) return;
+        // Under X the new window sends its own events (the pointer entering it); let them pass.
+        for (int i = 0; i < 20; ++i) {
+            window->PumpEvents();
+            SDL_Delay(10);
+        }
+        Input::Reset();
+    }
     void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
         SDL_Event e{};

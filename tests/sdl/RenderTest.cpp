@@ -103,17 +103,28 @@ TEST_F(Render, LitBoxInTheMiddleAndPanelInTheCorner) {
     AddBox({0, 0, 0}, {2, 2, 2}, color);
     Panel(Canvas(), {0, 0}, {40, 40}, {0, 1, 0, 1});
 
-    const Texture2D shot = Frame();
-    ASSERT_EQ(shot.width, W());
-    ASSERT_EQ(shot.height, H());
-    EXPECT_EQ(Screen::width, W());
-    EXPECT_EQ(Screen::height, H());
-    // The face towards the camera: colour x (ambient + light x intensity).
-    EXPECT_TRUE(Near(Pixel(shot, W() / 2, H() / 2), Bytes(glm::vec4(glm::vec3(color) * 0.7f, 1)), 4));
-    // Rows run bottom to top: the panel is in the bottom-left corner.
-    EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
-    EXPECT_TRUE(Near(Pixel(shot, 5, H() - 5), Bytes(background)));
-    EXPECT_TRUE(Near(Pixel(shot, W() - 5, H() - 5), Bytes(background)));
+    // Without multisampling, with it, and asking for more than any driver has.
+    for (int samples : {0, 4, 64}) {
+        auto options = SmallWindow();
+        options.msaaSamples = samples;
+        Open(options);
+        if (!window) return;
+        EXPECT_LE(window->MsaaSamples(), samples);
+        if (samples > 0) {
+            EXPECT_GT(window->MsaaSamples(), 1);
+        }
+        const Texture2D shot = Frame();
+        ASSERT_EQ(shot.width, W());
+        ASSERT_EQ(shot.height, H());
+        EXPECT_EQ(Screen::width, W());
+        EXPECT_EQ(Screen::height, H());
+        // The face towards the camera: colour x (ambient + light x intensity).
+        EXPECT_TRUE(Near(Pixel(shot, W() / 2, H() / 2), Bytes(glm::vec4(glm::vec3(color) * 0.7f, 1)), 4));
+        // Rows run bottom to top: the panel is in the bottom-left corner.
+        EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
+        EXPECT_TRUE(Near(Pixel(shot, 5, H() - 5), Bytes(background)));
+        EXPECT_TRUE(Near(Pixel(shot, W() - 5, H() - 5), Bytes(background)));
+    }
 }
 
 TEST_F(Render, LightDirectionAmbientAndDefaultLight) {
@@ -237,6 +248,17 @@ TEST_F(Render, TextDrawsItsColourInsideItsRect) {
     Count n = CountNear(Frame(), Bytes(red), rect);
     EXPECT_GT(n.inside, 100);
     EXPECT_EQ(n.outside, 0);
+
+    // The rectangle's scale scales the letters with it (about its bottom-left pivot here).
+    text->transform->localScale = {1.5f, 1.5f, 1};
+    const Count scaled =
+        CountNear(Frame(), Bytes(red), {rect.x, rect.y, rect.width * 1.5f, rect.height * 1.5f});
+    EXPECT_GT(scaled.inside, n.inside * 3 / 2);
+    EXPECT_EQ(scaled.outside, 0);
+    text->transform->localScale = {0, 0, 1};
+    n = CountNear(Frame(), Bytes(red), rect);
+    EXPECT_EQ(n.inside + n.outside, 0);
+    text->transform->localScale = {1, 1, 1};
 
     // A world label shows where the camera sees its point.
     text->worldSpace = true;

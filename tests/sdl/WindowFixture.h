@@ -13,6 +13,29 @@
 #include <memory>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+// Closing SDL unloads Mesa's driver, and LeakSanitizer then takes the memory its globals held
+// for leaks in an unknown module. Keeping every library loaded so far in memory until exit
+// leaves the driver's memory reachable; our own leaks are still found.
+inline void KeepDriversLoaded() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+inline void KeepDriversLoaded() {}
+#endif
+
 // A small offscreen window per test; skips when no GL context can be made at all.
 class WindowTest : public ::testing::Test {
 protected:
@@ -39,6 +62,7 @@ protected:
         window.reset();
         try {
             window = std::make_unique<platform::sdl::Window>(options);
+            KeepDriversLoaded();
         } catch (const std::exception& e) {
             GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << e.what();
         }

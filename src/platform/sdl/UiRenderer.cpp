@@ -148,43 +148,53 @@ void UiRenderer::AddRect(const Rect& rect, float radius, glm::vec4 color) {
         runs.push_back({false, 0, first, 6});
 }
 
-void UiRenderer::AddText(const Text& text, const Rect& rect, float alpha) {
-    if (!font || text.text.empty()) return;
+void UiRenderer::AddText(const Text& text, const Rect& rect, float alpha, float scale) {
+    if (!font || text.text.empty() || text.fontSize <= 0 || !(scale > 0.0f)) return;
     const glm::vec4 color(glm::vec3(text.color), text.color.w * alpha);
     if (!(color.w > 0.0f)) return;
-    const Font::Atlas& atlas = font->AtlasFor(text.fontSize);
-    const float lineHeight = Font::LineHeight(atlas);
+    // Atlases come in power-of-two steps of the scale, so a label that pops in and out does not
+    // bake a new atlas every frame; the rest of the scale stretches the quads.
+    const float bucket = std::exp2(std::round(std::log2(scale)));
+    const Font::Atlas& atlas =
+        font->AtlasFor(static_cast<int>(std::lround(static_cast<float>(text.fontSize) * bucket)));
+    const float k = scale / bucket;
+    const float lineHeight = Font::LineHeight(atlas) * k;
     const std::string_view all = text.text;
     const size_t lines = static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
     // The block of lines sits in the middle of the rectangle.
     const float top = rect.y + rect.height * 0.5f + lineHeight * static_cast<float>(lines) * 0.5f;
-    lineQuads.clear();
+    const GLuint texture = Font::Texture(atlas);
+    const GLint first = static_cast<GLint>(glyphs.size());
     size_t start = 0;
     for (size_t line = 0; line < lines; ++line) {
         size_t end = all.find('\n', start);
         if (end == std::string_view::npos) end = all.size();
         const std::string_view s = all.substr(start, end - start);
+        start = end + 1;
         float x = rect.x;
         if (text.alignment != TextAlignment::Left) {
-            const float spare = rect.width - font->LineWidth(atlas, s);
+            const float spare = rect.width - font->LineWidth(atlas, s) * k;
             x += text.alignment == TextAlignment::Center ? spare * 0.5f : spare;
         }
-        const float baseline = top - Font::Ascent(atlas) - lineHeight * static_cast<float>(line);
-        font->LayoutLine(atlas, s, std::round(x), std::round(baseline), lineQuads);
-        start = end + 1;
+        // Whole pixels keep unscaled text crisp.
+        x = std::round(x);
+        const float baseline =
+            std::round(top - Font::Ascent(atlas) * k - lineHeight * static_cast<float>(line));
+        lineQuads.clear();
+        font->LayoutLine(atlas, s, 0.0f, 0.0f, lineQuads);
+        for (const GlyphQuad& q : lineQuads) {
+            const float x0 = x + q.x0 * k, x1 = x + q.x1 * k, y0 = baseline + q.y0 * k,
+                        y1 = baseline + q.y1 * k;
+            const auto v = [&](float px, float py, float u, float w) {
+                return TextVertex{px, py, u, w, color.x, color.y, color.z, color.w};
+            };
+            glyphs.insert(glyphs.end(),
+                          {v(x0, y0, q.u0, q.v0), v(x1, y0, q.u1, q.v0), v(x1, y1, q.u1, q.v1),
+                           v(x0, y0, q.u0, q.v0), v(x1, y1, q.u1, q.v1), v(x0, y1, q.u0, q.v1)});
+        }
     }
-    if (lineQuads.empty()) return;
-    const GLuint texture = Font::Texture(atlas);
-    const GLint first = static_cast<GLint>(glyphs.size());
-    for (const GlyphQuad& q : lineQuads) {
-        const auto v = [&](float x, float y, float u, float w) {
-            return TextVertex{x, y, u, w, color.x, color.y, color.z, color.w};
-        };
-        glyphs.insert(glyphs.end(),
-                      {v(q.x0, q.y0, q.u0, q.v0), v(q.x1, q.y0, q.u1, q.v0), v(q.x1, q.y1, q.u1, q.v1),
-                       v(q.x0, q.y0, q.u0, q.v0), v(q.x1, q.y1, q.u1, q.v1), v(q.x0, q.y1, q.u0, q.v1)});
-    }
-    const GLsizei count = static_cast<GLsizei>(lineQuads.size() * 6);
+    const GLsizei count = static_cast<GLsizei>(glyphs.size()) - first;
+    if (count == 0) return;
     if (!runs.empty() && runs.back().text && runs.back().texture == texture)
         runs.back().count += count;
     else
@@ -218,7 +228,12 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
                 AddRect(e.rect, radius, color);
             }
         }
-        if (e.text) AddText(*e.text, e.rect, e.alpha);
+        if (e.text) {
+            const glm::vec3 local = e.text->transform->localScale;
+            const float scale =
+                e.worldSpace ? std::min(std::abs(local.x), std::abs(local.y)) : LayoutScale(*e.object);
+            AddText(*e.text, e.rect, e.alpha, scale);
+        }
     }
     lastDrawCalls = static_cast<int>(runs.size());
     if (runs.empty()) return;

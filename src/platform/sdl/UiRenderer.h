@@ -69,7 +69,8 @@ private:
     int lastDrawCalls = 0;
 
     void AddRect(const Rect& rect, float radius, glm::vec4 color);
-    void AddText(const Text& text, const Rect& rect, float alpha);
+    // `scale`: the text's layout scale (fontSize is in its unscaled units).
+    void AddText(const Text& text, const Rect& rect, float alpha, float scale);
 };
 
 } // namespace platform::sdl

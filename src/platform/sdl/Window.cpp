@@ -128,12 +128,12 @@ void Window::SetShadowGroundHeight(float y) {
 }
 
 void Window::UpdateScreen() {
-    SDL_GetWindowSize(window, &mapping.windowWidth, &mapping.windowHeight);
-    SDL_GL_GetDrawableSize(window, &mapping.drawableWidth, &mapping.drawableHeight);
-    mapping.windowWidth = std::max(mapping.windowWidth, 1);
-    mapping.windowHeight = std::max(mapping.windowHeight, 1);
-    mapping.drawableWidth = std::max(mapping.drawableWidth, 1);
-    mapping.drawableHeight = std::max(mapping.drawableHeight, 1);
+    PixelMapping m;
+    SDL_GetWindowSize(window, &m.windowWidth, &m.windowHeight);
+    SDL_GL_GetDrawableSize(window, &m.drawableWidth, &m.drawableHeight);
+    // A minimised window has no pixels; the game keeps laying out for the last real size.
+    if (m.windowWidth <= 0 || m.windowHeight <= 0 || m.drawableWidth <= 0 || m.drawableHeight <= 0) return;
+    mapping = m;
     if (Screen::width != mapping.drawableWidth || Screen::height != mapping.drawableHeight)
         Screen::SetSize(mapping.drawableWidth, mapping.drawableHeight);
     float dpi = 0.0f;
