@@ -1,24 +1,84 @@
 #include "WindowLoop.h"
 
-#include <stdexcept>
+#include "platform/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/sdl/Window.h"
 
-// Filled in with the SDL window backend.
-struct WindowLoop::Impl {};
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
-WindowLoop::WindowLoop(platform::Engine&, const CommandLine&) : impl(nullptr) {
-    throw std::runtime_error("the window backend is not built yet; use --headless --frames N");
+struct WindowLoop::Impl {
+    platform::sdl::Window window;
+    const CommandLine& cl;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    bool first = true;
+    bool shotTaken = false;
+
+    Impl(const platform::sdl::WindowOptions& options, const CommandLine& commandLine)
+        : window(options), cl(commandLine) {}
+
+    void Shoot() {
+        if (window.SaveScreenshot(cl.screenshotFile))
+            shotTaken = true;
+        else
+            std::fprintf(stderr, "mergewood: could not write the screenshot %s\n", cl.screenshotFile.c_str());
+    }
+};
+
+namespace {
+
+platform::sdl::WindowOptions OptionsFor(const CommandLine& cl) {
+    platform::sdl::WindowOptions o;
+    o.width = cl.windowWidth;
+    o.height = cl.windowHeight;
+    // A fixed frame time means a reproducible run, not a paced one.
+    o.vsync = !cl.fixedDt;
+    if (const char* font = std::getenv("MERGEWOOD_FONT")) o.fontPath = font;
+    return o;
 }
+
+} // namespace
+
+WindowLoop::WindowLoop(platform::Engine& engine, const CommandLine& cl) : impl(new Impl(OptionsFor(cl), cl)) {
+    // On the desktop the mouse is the finger.
+    platform::Input::mouseStandsInForTouch = true;
+    engine.renderPhase.push_back([this, &engine] {
+        if (engine.ActiveScene()) impl->window.Render(*engine.ActiveScene());
+    });
+}
+
 WindowLoop::~WindowLoop() {
     delete impl;
 }
+
 bool WindowLoop::PumpEvents() {
-    return false;
+    return impl->window.PumpEvents();
 }
+
 float WindowLoop::FrameDelta() {
-    return 1.0f / 60.0f;
+    const auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - impl->last).count();
+    impl->last = now;
+    if (impl->first) {
+        impl->first = false;
+        return 1.0f / 60.0f;
+    }
+    // A stall (a dragged window, a debugger) must not make the game jump.
+    return std::clamp(dt, 0.0f, 0.1f);
 }
+
 double WindowLoop::LastRenderSeconds() const {
-    return 0.0;
+    return impl->window.LastRenderSeconds();
 }
-void WindowLoop::AfterFrame(long) {}
-void WindowLoop::FinalScreenshot() {}
+
+void WindowLoop::AfterFrame(long frame) {
+    if (!impl->cl.screenshotFile.empty() && impl->cl.screenshotFrame && *impl->cl.screenshotFrame == frame)
+        impl->Shoot();
+    impl->window.Present();
+}
+
+void WindowLoop::FinalScreenshot() {
+    if (!impl->shotTaken) impl->Shoot();
+}

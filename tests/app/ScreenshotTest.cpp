@@ -1,0 +1,81 @@
+// The game's window drawn without a display (SDL's offscreen driver) and under Xvfb.
+#include "platform/render/ImageConversion.h"
+#include "platform/render/Texture2D.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Screenshot : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("mergewood-shot-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game for 30 frames and loads the PNG it wrote; false if there was none.
+    bool Shoot(const std::string& prefix, platform::Texture2D& image) {
+        const fs::path png = dir / "out.png";
+        const std::string cmd = prefix + " " + MERGEWOOD_BINARY +
+                                " --frames 30 --fixed-dt 0.0166667 --screenshot " + png.string() +
+                                " --data-dir " + (dir / "data").string() + " > " +
+                                (dir / "log.txt").string() + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        std::ifstream in(png, std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        if (rc != 0 || bytes.empty()) {
+            std::ifstream log(dir / "log.txt");
+            ADD_FAILURE() << "rc " << rc << ": " << std::string{std::istreambuf_iterator<char>(log), {}};
+            return false;
+        }
+        return platform::ImageConversion::LoadImage(image, bytes);
+    }
+
+    // The boot scene: the sky behind the level, the blue worker button at the bottom left.
+    static void ExpectTheGameScene(const platform::Texture2D& image) {
+        ASSERT_EQ(image.width, 540);
+        ASSERT_EQ(image.height, 960);
+        auto near = [](glm::vec4 c, int r, int g, int b) {
+            return std::abs(c.x * 255 - r) <= 16 && std::abs(c.y * 255 - g) <= 16 &&
+                   std::abs(c.z * 255 - b) <= 16;
+        };
+        // Rows count from the bottom.
+        const glm::vec4 sky = image.GetPixel(10, 950);
+        const glm::vec4 button = image.GetPixel(60, 50);
+        EXPECT_TRUE(near(sky, 140, 199, 242)) << sky.x * 255 << "," << sky.y * 255 << "," << sky.z * 255;
+        EXPECT_TRUE(near(button, 51, 158, 242))
+            << button.x * 255 << "," << button.y * 255 << "," << button.z * 255;
+        int distinct = 0;
+        const glm::vec4 first = image.GetPixel(0, 0);
+        for (int y = 0; y < image.height; y += 7)
+            for (int x = 0; x < image.width; x += 7)
+                if (image.GetPixel(x, y) != first) ++distinct;
+        EXPECT_GT(distinct, 1000) << "the picture is (nearly) uniform";
+    }
+};
+
+TEST_F(Screenshot, OffscreenDriverWithoutADisplay) {
+    platform::Texture2D image;
+    ASSERT_TRUE(Shoot("env -u DISPLAY -u WAYLAND_DISPLAY", image));
+    ExpectTheGameScene(image);
+}
+
+TEST_F(Screenshot, UnderXvfb) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    platform::Texture2D image;
+    ASSERT_TRUE(Shoot("xvfb-run -a -s '-screen 0 1024x1280x24'", image));
+    ExpectTheGameScene(image);
+}
+
+} // namespace
