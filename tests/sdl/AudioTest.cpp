@@ -113,3 +113,18 @@ TEST(SdlAudio, AudioSourcesPlayThroughTheMainMixer) {
     EXPECT_EQ(mixer.ActiveVoices(), 0);
     mixer.Close();
 }
+
+TEST(SdlAudio, DeviceOpensTheMainMixerAndClosesIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        sdl::AudioDevice device;
+        unsetenv("SDL_AUDIODRIVER");
+        if (!device.IsOpen()) GTEST_SKIP() << "SDL has no dummy audio driver";
+        EXPECT_TRUE(AudioMixer::Main().IsOpen());
+        EXPECT_GT(AudioMixer::Main().OutputFrequency(), 0);
+        EXPECT_EQ(AudioMixer::Main().OutputChannels(), 2);
+        AudioMixer::Main().Play(AudioClip::Create("hum", 1, 44100, std::vector<float>(44100, 0.1f)), 1.0f);
+    }
+    EXPECT_FALSE(AudioMixer::Main().IsOpen());
+    EXPECT_EQ(AudioMixer::Main().ActiveVoices(), 0);
+}

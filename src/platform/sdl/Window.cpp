@@ -86,7 +86,10 @@ Window::Window(const WindowOptions& options) {
         throw;
     }
     haptics = std::make_unique<HapticDevice>();
-    if (options.audio) audio = std::make_unique<AudioDevice>();
+    // Off screen nobody listens (screenshot and CI runs); an explicit SDL_AUDIODRIVER still opens it.
+    const bool offscreen = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
+    if (options.audio && (!offscreen || std::getenv("SDL_AUDIODRIVER")))
+        audio = std::make_unique<AudioDevice>();
 }
 
 Window::~Window() {

@@ -26,7 +26,7 @@ struct WindowOptions {
     int msaaSamples = 4;  // 0 or 1: none; more than the driver offers: its most
     std::string fontPath; // empty: DejaVu Sans
     std::string title = "Mergewood";
-    bool audio = true; // open the sound output
+    bool audio = true; // open the sound output (not with the offscreen driver unless SDL_AUDIODRIVER is set)
 };
 
 // The game's window: an SDL window with an OpenGL 3.3 core context, its input, sound output
