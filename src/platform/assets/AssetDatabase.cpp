@@ -14,6 +14,19 @@ namespace platform {
 
 namespace {
 
+// The registry entry named by an object's "type", with the error a designer can act on.
+template <class Root>
+const TypeEntry<Root>* ReadTypeEntry(const nlohmann::json& object, ReadContext& ctx, const char* kind) {
+    auto typeIt = object.find("type");
+    if (typeIt == object.end()) ctx.Fail(std::string("expected \"type\": the name of a ") + kind + " type");
+    ReadContext::Scope s(ctx, "type");
+    if (!typeIt->is_string())
+        ctx.Fail(std::string("expected the name of a ") + kind + " type, found " + typeIt->dump());
+    const TypeEntry<Root>* entry = TypeRegistry<Root>::Find(typeIt->get<std::string>());
+    if (!entry) ctx.Fail("unknown " + std::string(kind) + " type '" + typeIt->get<std::string>() + "'");
+    return entry;
+}
+
 using nlohmann::json;
 
 struct ReadingScope {
@@ -271,16 +284,7 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
             ReadContext::Scope behaviourScope(ctx, std::to_string(k));
             const json& b = (*listAt)[k];
             if (!b.is_object()) ctx.Fail("expected a behaviour object, found " + std::string(b.type_name()));
-            auto typeIt = b.find("type");
-            if (typeIt == b.end()) ctx.Fail("expected \"type\": the name of a behaviour type");
-            const BehaviourRegistry::Entry* entry = nullptr;
-            {
-                ReadContext::Scope s(ctx, "type");
-                if (!typeIt->is_string())
-                    ctx.Fail("expected the name of a behaviour type, found " + typeIt->dump());
-                entry = BehaviourRegistry::Find(typeIt->get<std::string>());
-                if (!entry) ctx.Fail("unknown behaviour type '" + typeIt->get<std::string>() + "'");
-            }
+            const BehaviourRegistry::Entry* entry = ReadTypeEntry<SceneBehaviour>(b, ctx, "behaviour");
             bool enabled = true;
             auto enabledIt = b.find("enabled");
             if (enabledIt != b.end()) {
@@ -377,16 +381,7 @@ DataAsset* AssetDatabase::LoadDataAsset(const std::string& path) {
         ReadingScope readingScope(reading, ctx);
         if (!doc.is_object())
             ctx.Fail("expected a data asset {\"type\": ..., fields}, found " + std::string(doc.type_name()));
-        auto typeIt = doc.find("type");
-        if (typeIt == doc.end()) ctx.Fail("expected \"type\": the name of a data asset type");
-        const DataAssetRegistry::Entry* entry = nullptr;
-        {
-            ReadContext::Scope s(ctx, "type");
-            if (!typeIt->is_string())
-                ctx.Fail("expected the name of a data asset type, found " + typeIt->dump());
-            entry = DataAssetRegistry::Find(typeIt->get<std::string>());
-            if (!entry) ctx.Fail("unknown data asset type '" + typeIt->get<std::string>() + "'");
-        }
+        const DataAssetRegistry::Entry* entry = ReadTypeEntry<DataAsset>(doc, ctx, "data asset");
         std::unique_ptr<DataAsset> made = entry->create();
         DataAsset* asset = made.get();
         asset->name = Stem(key);
