@@ -27,7 +27,14 @@ protected:
     // Runs the game for 30 frames and loads the PNG it wrote; false if there was none.
     bool Shoot(const std::string& prefix, platform::Texture2D& image) {
         const fs::path png = dir / "out.png";
-        const std::string cmd = prefix + " " + MERGEWOOD_BINARY +
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's driver, unloaded at exit, leaves leak reports without a module name to suppress
+        // by; our own code's leaks are checked in-process by the other suites.
+        const std::string sanitizer = " env ASAN_OPTIONS=detect_leaks=0";
+#else
+        const std::string sanitizer;
+#endif
+        const std::string cmd = prefix + sanitizer + " " + MERGEWOOD_BINARY +
                                 " --frames 30 --fixed-dt 0.0166667 --screenshot " + png.string() +
                                 " --data-dir " + (dir / "data").string() + " > " +
                                 (dir / "log.txt").string() + " 2>&1";

@@ -16,9 +16,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+namespace {
+
+bool SoundDeviceLikely() {
+    if (std::getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path dir(runtime);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) ||
+            std::filesystem::exists(dir / "pipewire-0", ec))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 namespace platform::sdl {
 
@@ -86,9 +104,11 @@ Window::Window(const WindowOptions& options) {
         throw;
     }
     haptics = std::make_unique<HapticDevice>();
-    // Off screen nobody listens (screenshot and CI runs); an explicit SDL_AUDIODRIVER still opens it.
+    // Off screen nobody listens (screenshot and CI runs), and a machine without a sound card or
+    // sound server would only fill stderr with the audio library's complaints; an explicit
+    // SDL_AUDIODRIVER still opens it.
     const bool offscreen = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
-    if (options.audio && (!offscreen || std::getenv("SDL_AUDIODRIVER")))
+    if (options.audio && (std::getenv("SDL_AUDIODRIVER") || (!offscreen && SoundDeviceLikely())))
         audio = std::make_unique<AudioDevice>();
 }
 
