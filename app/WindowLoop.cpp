@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
+#include <thread>
 
 struct WindowLoop::Impl {
     platform::sdl::Window window;
@@ -36,12 +38,24 @@ platform::sdl::WindowOptions OptionsFor(const CommandLine& cl) {
     // A fixed frame time means a reproducible run, not a paced one.
     o.vsync = !cl.fixedDt;
     if (const char* font = std::getenv("MERGEWOOD_FONT")) o.fontPath = font;
+    if (const char* msaa = std::getenv("MERGEWOOD_MSAA")) o.msaaSamples = std::atoi(msaa);
     return o;
+}
+
+// The cores this process may run on (fewer than the machine has inside a container or a taskset).
+int UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 } // namespace
 
 WindowLoop::WindowLoop(platform::Engine& engine, const CommandLine& cl) : impl(new Impl(OptionsFor(cl), cl)) {
+    // A CPU rasteriser on two cores cannot hold 60 frames a second with multisampling; the
+    // frame rate matters more than smooth edges. MERGEWOOD_MSAA chooses explicitly.
+    if (!std::getenv("MERGEWOOD_MSAA") && impl->window.SoftwareRenderer() && UsableCores() <= 2)
+        impl->window.SetMsaaSamples(0);
     // On the desktop the mouse is the finger.
     platform::Input::mouseStandsInForTouch = true;
     engine.renderPhase.push_back([this, &engine] {

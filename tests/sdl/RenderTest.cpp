@@ -125,6 +125,15 @@ TEST_F(Render, LitBoxInTheMiddleAndPanelInTheCorner) {
         EXPECT_TRUE(Near(Pixel(shot, 5, H() - 5), Bytes(background)));
         EXPECT_TRUE(Near(Pixel(shot, W() - 5, H() - 5), Bytes(background)));
     }
+
+    // Changing the sample count on an open window rebuilds its targets and draws the same.
+    for (int samples : {0, 4, 0}) {
+        window->SetMsaaSamples(samples);
+        EXPECT_EQ(window->MsaaSamples() > 1, samples > 1);
+        const Texture2D shot = Frame();
+        EXPECT_TRUE(Near(Pixel(shot, W() / 2, H() / 2), Bytes(glm::vec4(glm::vec3(color) * 0.7f, 1)), 4));
+        EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
+    }
 }
 
 TEST_F(Render, LightDirectionAmbientAndDefaultLight) {

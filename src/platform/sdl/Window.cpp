@@ -89,11 +89,8 @@ Window::Window(const WindowOptions& options) {
         if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
             refreshRate = mode.refresh_rate;
 
-        GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        requestedSamples =
-            options.msaaSamples > 1 ? std::min(options.msaaSamples, static_cast<int>(maxSamples)) : 0;
-        if (requestedSamples < 2) requestedSamples = 0;
+        requestedSamples = ClampSamples(options.msaaSamples);
 
         UpdateScreen();
         EnsureTargets();
@@ -188,6 +185,25 @@ void Window::ReleaseTargets() {
     glDeleteRenderbuffers(4, buffers);
     msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
     targetWidth = targetHeight = 0;
+}
+
+int Window::ClampSamples(int wanted) const {
+    const int n = wanted > 1 ? std::min(wanted, static_cast<int>(maxSamples)) : 0;
+    return n < 2 ? 0 : n;
+}
+
+void Window::SetMsaaSamples(int wanted) {
+    const int n = ClampSamples(wanted);
+    if (n == requestedSamples && resolveFbo) return;
+    requestedSamples = n;
+    ReleaseTargets();
+    EnsureTargets();
+}
+
+bool Window::SoftwareRenderer() const {
+    const std::string name = GlRenderer() ? GlRenderer() : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+           name.find("SwiftShader") != std::string::npos;
 }
 
 void Window::EnsureTargets() {

@@ -65,6 +65,10 @@ public:
     int DrawableHeight() const { return mapping.drawableHeight; }
     const PixelMapping& Mapping() const { return mapping; }
     int MsaaSamples() const { return samples; }
+    // Rebuilds the frame targets with another sample count (0 or 1: none).
+    void SetMsaaSamples(int samples);
+    // Whether GL draws on the CPU (Mesa's llvmpipe and the like).
+    bool SoftwareRenderer() const;
     bool VsyncActive() const { return vsync; }
     const char* VideoDriver() const;
     const char* GlRenderer() const;
@@ -87,6 +91,7 @@ private:
     bool vsync = false;
     int refreshRate = 60;
     int requestedSamples = 0;
+    int maxSamples = 0;
     int samples = 0;
     // Render targets: multisampled colour and depth, resolved into a single-sample colour.
     unsigned msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
@@ -99,6 +104,7 @@ private:
     void Destroy();
     void UpdateScreen();
     void EnsureTargets();
+    int ClampSamples(int wanted) const;
     void ReleaseTargets();
 };
 
