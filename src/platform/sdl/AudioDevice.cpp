@@ -21,15 +21,15 @@ void Fill(void* userdata, Uint8* stream, int length) {
 AudioClip Decode(SDL_RWops* source, std::string name) {
     if (!source) throw std::runtime_error("sound '" + name + "': " + SDL_GetError());
     // Loading needs no open device, only SDL's audio code.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length))
+    if (!SDL_LoadWAV_RW(source, 1, &wav, &buffer, &length))
         throw std::runtime_error("sound '" + name + "': " + SDL_GetError());
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = wav.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                          static_cast<Uint8>(channels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS,
+                          static_cast<Uint8>(channels), wav.freq) < 0) {
         SDL_FreeWAV(buffer);
         throw std::runtime_error("sound '" + name + "': " + SDL_GetError());
     }
@@ -44,7 +44,7 @@ AudioClip Decode(SDL_RWops* source, std::string name) {
     std::vector<float> samples(bytes / sizeof(float));
     std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
     samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
-    return AudioClip::Create(std::move(name), channels, spec.freq, std::move(samples));
+    return AudioClip::Create(std::move(name), channels, wav.freq, std::move(samples));
 }
 
 } // namespace
