@@ -18,7 +18,7 @@ const char* CommandLine::Usage() {
     return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets "
            "DIR]\n"
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
-           "                 [--window WxH] [--dump-ui] [--stats] [--help]\n"
+           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats] [--help]\n"
            "\n"
            "  --headless            run without a window (needs --frames); fixed frame time\n"
            "  --frames N            stop after N frames (a windowed game otherwise runs until closed)\n"
@@ -30,6 +30,7 @@ const char* CommandLine::Usage() {
            "  --screenshot FILE.png write a PNG of the frame given by --screenshot-frame (default: last)\n"
            "  --window WxH          window size in pixels (default 540x960)\n"
            "  --dump-ui             print every visible button and text once start-up has finished\n"
+           "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
            "  --stats               print frame counts and update/render times at exit\n";
 }
 
@@ -80,7 +81,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             }
             cl.seed = s;
         } else if (a == "--data-dir" || a == "--assets" || a == "--replay" || a == "--record" ||
-                   a == "--screenshot") {
+                   a == "--screenshot" || a == "--dump-state") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -92,6 +93,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (a == "--replay") cl.replayFile = *v;
             if (a == "--record") cl.recordFile = *v;
             if (a == "--screenshot") cl.screenshotFile = *v;
+            if (a == "--dump-state") cl.dumpStateFile = *v;
         } else if (a == "--window") {
             const std::string* v = value("WxH");
             if (!v) return std::nullopt;

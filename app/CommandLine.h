@@ -15,6 +15,7 @@ struct CommandLine {
     std::string replayFile;
     std::string recordFile;
     std::string screenshotFile;
+    std::string dumpStateFile;
     std::optional<long> screenshotFrame;
     int windowWidth = 540;
     int windowHeight = 960;

@@ -9,6 +9,7 @@
 #include "platform/input/InstallInput.h"
 #include "platform/input/ReplaySource.h"
 #include "platform/math/Random.h"
+#include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UiDump.h"
@@ -134,6 +135,16 @@ int RunGame(const CommandLine& cl) {
         exitCode = 1;
     }
     if (recorder) recorder->Finish();
+    if (!cl.dumpStateFile.empty() && engine.ActiveScene()) {
+        std::FILE* out = std::fopen(cl.dumpStateFile.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "mergewood: cannot write %s\n", cl.dumpStateFile.c_str());
+            if (exitCode == 0) exitCode = 1;
+        } else {
+            std::fprintf(out, "%s\n", platform::DumpScene(*engine.ActiveScene()).dump(1).c_str());
+            std::fclose(out);
+        }
+    }
     if (cl.stats) stats.Print(stdout);
     if (!started && exitCode == 0 && cl.frames && *cl.frames > 0 && cl.dumpUi)
         std::fprintf(stderr, "mergewood: start-up had not finished after %ld frames; no UI to dump\n", frame);

@@ -12,10 +12,11 @@ std::optional<CommandLine> Parse(std::vector<std::string> args, std::string* err
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto cl = Parse({"--headless", "--frames",   "120",     "--fixed-dt",   "0.02",   "--seed",
-                     "7",          "--data-dir", "d",       "--assets",     "a",      "--replay",
-                     "r.txt",      "--record",   "w.txt",   "--screenshot", "o.png",  "--screenshot-frame",
-                     "5",          "--window",   "600x800", "--dump-ui",    "--stats"});
+    auto cl = Parse({"--headless", "--frames",   "120",     "--fixed-dt",   "0.02",    "--seed",
+                     "7",          "--data-dir", "d",       "--assets",     "a",       "--replay",
+                     "r.txt",      "--record",   "w.txt",   "--screenshot", "o.png",   "--screenshot-frame",
+                     "5",          "--window",   "600x800", "--dump-ui",    "--stats", "--dump-state",
+                     "s.json"});
     ASSERT_TRUE(cl);
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(*cl->frames, 120);
@@ -31,6 +32,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl->windowHeight, 800);
     EXPECT_TRUE(cl->dumpUi);
     EXPECT_TRUE(cl->stats);
+    EXPECT_EQ(cl->dumpStateFile, "s.json");
 }
 
 TEST(CommandLine, BadFlagsAreRefusedWithAReason) {

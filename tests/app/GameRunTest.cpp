@@ -107,17 +107,23 @@ TEST_F(GameRun, ARecordingReplaysToTheSameInputAndTheSameState) {
                              "30 key space down\n"
                              "31 key space up\n";
     const std::string common = " --headless --frames 120 --seed 5";
-    RunResult first = RunGame("--replay " + script.string() + " --record " + (dir / "a.txt").string() +
-                              " --data-dir " + (dir / "d1").string() + common);
+    RunResult first =
+        RunGame("--replay " + script.string() + " --record " + (dir / "a.txt").string() + " --data-dir " +
+                (dir / "d1").string() + " --dump-state " + (dir / "s1.json").string() + common);
     ASSERT_EQ(first.exitCode, 0) << first.out;
     RunResult second = RunGame("--replay " + (dir / "a.txt").string() + " --record " +
-                               (dir / "b.txt").string() + " --data-dir " + (dir / "d2").string() + common);
+                               (dir / "b.txt").string() + " --data-dir " + (dir / "d2").string() +
+                               " --dump-state " + (dir / "s2.json").string() + common);
     ASSERT_EQ(second.exitCode, 0) << second.out;
 
     const std::string a = ReadFile(dir / "a.txt"), b = ReadFile(dir / "b.txt");
     EXPECT_NE(a.find("down 270 400"), std::string::npos) << a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(ReadFile(dir / "d1" / "GameSave"), ReadFile(dir / "d2" / "GameSave"));
+    // The whole scene ends alike: money, texts, every object's pose.
+    const std::string s1 = ReadFile(dir / "s1.json");
+    EXPECT_NE(s1.find("\"currentMoney\""), std::string::npos) << s1.substr(0, 400);
+    EXPECT_EQ(s1, ReadFile(dir / "s2.json"));
 }
 
 TEST_F(GameRun, ABadReplayLineStopsWithTheFileAndLine) {
