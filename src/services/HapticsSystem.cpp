@@ -4,34 +4,29 @@
 #include "runtime/GameEvent.h"
 #include "services/AndroidVibration.h"
 
-namespace {
-
-bool LongerVibrations() {
-    return platform::AndroidBridge::Current().GetStaticIntField("android.os.Build$VERSION", "SDK_INT") >=
-           HapticsSystem::longerVibrationApiLevel;
-}
-
-} // namespace
-
 void HapticsSystem::SetupEvents() {
     gameEvent->onVribrate += [this](HapticsType type) { OnVribrate(type); };
 }
 
 void HapticsSystem::Vibrate(HapticsType type) {
+    if (type == HapticsType::Tiny) return;
+    // Read on every request, before the strength is looked at; values outside the table stop after it.
+    const bool longer = platform::AndroidBridge::Current().GetStaticIntField(
+                            "android.os.Build$VERSION", "SDK_INT") >= longerVibrationApiLevel;
     switch (type) {
     case HapticsType::Light:
-        AndroidVibration::Vibrate(LongerVibrations() ? 40 : 10);
+        AndroidVibration::Vibrate(longer ? 40 : 10);
         break;
     case HapticsType::Medium:
-        AndroidVibration::Vibrate(LongerVibrations() ? 60 : 20);
+        AndroidVibration::Vibrate(longer ? 60 : 20);
         break;
     case HapticsType::Success:
-        if (LongerVibrations())
+        if (longer)
             AndroidVibration::Vibrate({0, 60, 50, 60}, -1);
         else
             AndroidVibration::Vibrate({0, 20, 50, 20}, -1);
         break;
-    default: // Tiny, and values outside the table
+    default:
         break;
     }
 }

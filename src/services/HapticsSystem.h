@@ -12,6 +12,6 @@ public:
     void SetupEvents() override;
     void OnVribrate(HapticsType type) { Vibrate(type); }
 
-    // Tiny (and any value not in the table) touches nothing; the others read the API level anew.
+    // Tiny touches nothing; any other value reads the API level anew, and only the table's vibrate.
     static void Vibrate(HapticsType type);
 };

@@ -120,10 +120,12 @@ TEST_F(HapticsSystemTest, TheVibratorIsLookedUpOnceOnFirstUse) {
     EXPECT_TRUE(bridge->calls.back().args.empty());
 }
 
-TEST_F(HapticsSystemTest, TinyAndUnknownStrengthsTouchNothing) {
+TEST_F(HapticsSystemTest, TinyTouchesNothingAndUnknownStrengthsOnlyReadTheApiLevel) {
     Raise(HapticsType::Tiny);
-    Raise(static_cast<HapticsType>(1600));
     EXPECT_TRUE(bridge->calls.empty());
+    Raise(static_cast<HapticsType>(1600));
+    ASSERT_EQ(bridge->calls.size(), 1u);
+    EXPECT_EQ(bridge->calls[0].name, "android.os.Build$VERSION.SDK_INT");
     EXPECT_FALSE(AndroidVibration::vibrator); // not even looked up
 }
 
