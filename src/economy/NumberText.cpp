@@ -26,10 +26,11 @@ void AppendOneDecimal(std::string& out, float value) {
     out += static_cast<char>('0' + magnitude % 10);
 }
 
-// The shortest text that reads back as the same float, in plain notation where that is shorter.
+// The shortest text that reads back as the same float, always in plain digits: left to itself
+// to_chars would write 100000 as "1e+05", and a money text never shows an exponent.
 void AppendShortest(std::string& out, float value) {
     char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     out.append(buf, result.ptr);
 }
 

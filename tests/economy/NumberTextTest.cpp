@@ -43,8 +43,9 @@ TEST(NumberText, Table) {
         // Halves round away from zero.
         {four, 1250, "1.3K"},
         {four, 0.25f, "0.3"},
-        // Negative numbers get no suffix.
+        // Negative numbers get no suffix, and plain digits never turn into an exponent.
         {four, -5000, "-5000"},
+        {four, -100000, "-100000"},
         {four, std::int64_t{-5000}, "-5000.0"},
         {four, -0.04f, "0.0"},
         // Too few suffixes to divide by.
@@ -52,6 +53,8 @@ TEST(NumberText, Table) {
         {{}, 2500, "2500"},
         {{"K"}, std::int64_t{1500000}, "1500000.0"},
         {{"K"}, 2500, "2500"},
+        {{}, 100000, "100000"},
+        {{"K"}, 1000000, "1000000"},
         {{"K", "M"}, std::int64_t{1500000}, "1500.0K"},
         // Past 2^24 the float form shows.
         {{}, 16777217, "16777216"},
