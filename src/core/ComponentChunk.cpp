@@ -14,18 +14,28 @@ ComponentChunk::~ComponentChunk() {
 }
 
 // CreateInstance, then Init: the model's CloneModel, made in the chunk's own storage when it can.
+// The instance is not listed yet; if Init throws it is gone again and the chunk is as it was.
 ComponentGroup* ComponentChunk::NewInstance(Entity* entity) {
-    ComponentGroup* instance = nullptr;
+    // Room first, so listing the instance afterwards cannot throw.
+    if (groups.size() == groups.capacity()) groups.reserve(groups.empty() ? 16 : groups.size() * 2);
+    const size_t index = groups.size();
     if (stride == 0) {
-        heapInstances.push_back(model->CreateInstance(entity));
-        instance = heapInstances.back().get();
-    } else {
-        const size_t inBlock = groups.size() % instancesPerBlock;
-        if (inBlock == 0) blocks.push_back(std::make_unique<std::byte[]>(stride * instancesPerBlock));
-        instance = model->CreateInstanceAt(blocks.back().get() + inBlock * stride);
+        std::unique_ptr<ComponentGroup> instance = model->CreateInstance(entity);
+        instance->Init(entity);
+        heapInstances.push_back(std::move(instance));
+        return heapInstances.back().get();
     }
-    groups.push_back(instance);
-    instance->Init(entity);
+    // A block made for an attempt that failed is kept for the next one.
+    if (index == blocks.size() * instancesPerBlock)
+        blocks.push_back(std::make_unique<std::byte[]>(stride * instancesPerBlock));
+    std::byte* at = blocks[index / instancesPerBlock].get() + index % instancesPerBlock * stride;
+    ComponentGroup* instance = model->CreateInstanceAt(at);
+    try {
+        instance->Init(entity);
+    } catch (...) {
+        instance->~ComponentGroup();
+        throw;
+    }
     return instance;
 }
 
@@ -54,19 +64,26 @@ void ComponentChunk::AddEntity(Entity* entity) {
         g.entity = entity;
         slot = index;
         g.isActivated = true;
-        g.Init(entity);
+        try {
+            g.Init(entity);
+        } catch (...) {
+            g.isActivated = false; // still free: its index stays on bannedIndex
+            throw;
+        }
         bannedIndex.pop_back();
         return;
     }
+    ComponentGroup* instance = NewInstance(entity);
+    instance->entity = entity;
     slot = static_cast<std::int32_t>(groups.size());
-    NewInstance(entity)->entity = entity;
+    groups.push_back(instance); // room was made by NewInstance
 }
 
 void ComponentChunk::RemoveEntity(Entity* entity) {
     if (!IsTarget(*entity) || !IsMember(*entity)) return;
     int index = entity->groupIds[static_cast<size_t>(groupSlotID)];
+    bannedIndex.push_back(index); // first: if it cannot grow, the member stays
     groups[static_cast<size_t>(index)]->isActivated = false;
-    bannedIndex.push_back(index);
 }
 
 std::vector<Entity*> ComponentChunk::GetEntityCloseToPoint(const glm::vec3& position, float distance) const {

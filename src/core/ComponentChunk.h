@@ -35,7 +35,8 @@ public:
     bool IsTarget(const Entity& entity) const { return (bits & ~entity.bits) == 0; }
 
     // An entity that is already a member is not added twice, and one that is not a member (or was
-    // withdrawn already) is not withdrawn: either would hand one place to two entities.
+    // withdrawn already) is not withdrawn: either would hand one place to two entities. A join whose
+    // Init throws leaves the chunk as it was.
     void AddEntity(Entity* entity);
     void RemoveEntity(Entity* entity);
     bool IsMember(const Entity& entity) const;

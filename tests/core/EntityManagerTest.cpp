@@ -12,10 +12,35 @@
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace Tamsel;
 
 namespace {
+
+// Joins refused for spots with a negative ID: Init throws after filling its fields.
+class RefusingGroup : public ComponentGroupOf<RefusingGroup, WorkSpotComponent> {
+public:
+    void Init(Entity* e) override {
+        ComponentGroupOf::Init(e);
+        if (data1->ID < 0) throw std::runtime_error("refused");
+    }
+};
+// The same by hand, so its chunk keeps the instances on the heap.
+class HandRefusingGroup : public ComponentGroup {
+public:
+    WorkSpotComponent* spot = nullptr;
+    std::int64_t GetTargetBits() const override {
+        return ECSDefinition::GetComponentBit<WorkSpotComponent>();
+    }
+    void Init(Entity* e) override {
+        spot = e->GetComponent<WorkSpotComponent>();
+        if (spot->ID < 0) throw std::runtime_error("refused");
+    }
+    std::unique_ptr<ComponentGroup> CreateInstance(Entity*) const override {
+        return std::make_unique<HandRefusingGroup>();
+    }
+};
 
 class EntityManagerTest : public ::testing::Test {
 protected:
@@ -44,6 +69,38 @@ protected:
         return seen;
     }
     ComponentChunk& Characters() { return manager->ChunkOf<CharacterGroup>(); }
+
+    // A join whose Init throws, on a new place and on a freed one, leaves no member behind.
+    template <class G>
+    void ExpectRefusedJoinLeavesNoTrace() {
+        ComponentChunk chunk(std::make_unique<G>(), 0);
+        Entity* refused = Make<WorkSpotComponent>();
+        refused->GetComponent<WorkSpotComponent>()->ID = -1;
+        Entity* a = Make<WorkSpotComponent>({1, 0, 0});
+        Entity* b = Make<WorkSpotComponent>({2, 0, 0});
+        auto walk = [&] {
+            std::vector<Entity*> seen;
+            chunk.Iterate<G>([&](G& g) { seen.push_back(g.entity); });
+            return seen;
+        };
+
+        EXPECT_THROW(chunk.AddEntity(refused), std::runtime_error);
+        ASSERT_EQ(chunk.GetEntityNumbers(), 0);
+        EXPECT_EQ(chunk.GetClosestEntityToPoint(glm::vec3(0.0f)), nullptr);
+        chunk.AddEntity(a);
+        EXPECT_EQ(walk(), std::vector<Entity*>{a});
+        EXPECT_EQ(a->groupIds[0], 0);
+
+        chunk.RemoveEntity(a);
+        EXPECT_THROW(chunk.AddEntity(refused), std::runtime_error);
+        ASSERT_EQ(chunk.GetEntityNumbers(), 0);
+        EXPECT_EQ(chunk.bannedIndex, std::vector<int>{0});
+        chunk.RemoveEntity(refused); // never joined: nothing to withdraw
+        chunk.AddEntity(b);
+        EXPECT_EQ(walk(), std::vector<Entity*>{b});
+        EXPECT_EQ(chunk.GetEntityCloseToPoint(glm::vec3(0.0f), 5.0f), std::vector<Entity*>{b});
+        EXPECT_TRUE(chunk.bannedIndex.empty());
+    }
 };
 
 } // namespace
@@ -255,4 +312,9 @@ TEST_F(EntityManagerTest, TopDownGroupBuildsASymmetricFanOfCasts) {
         EXPECT_EQ(g.characterMovement, movement);
         EXPECT_EQ(g.transform, e->transform);
     });
+}
+
+TEST_F(EntityManagerTest, AJoinWhoseInitThrowsLeavesTheChunkAsItWas) {
+    ExpectRefusedJoinLeavesNoTrace<RefusingGroup>();     // instances side by side in blocks
+    ExpectRefusedJoinLeavesNoTrace<HandRefusingGroup>(); // instances on the heap
 }
