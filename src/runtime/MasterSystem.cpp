@@ -4,6 +4,18 @@
 
 namespace Tamsel {
 
+namespace {
+// The systems as a loop over them starts: a system may add or remove systems from its hooks, which
+// changes `systems` under the loop. Removed ones stay alive, so the pointers stay good.
+std::vector<AGameSystem*> Snapshot(const std::vector<std::unique_ptr<AGameSystem>>& systems) {
+    std::vector<AGameSystem*> out;
+    out.reserve(systems.size());
+    for (auto& s : systems)
+        out.push_back(s.get());
+    return out;
+}
+} // namespace
+
 MasterSystem::MasterSystem(GameStat* stat, std::vector<std::unique_ptr<AGameSystem>> gameSystems,
                            platform::Scene* scene) {
     gameEvent = std::make_unique<GameEvent>();
@@ -15,15 +27,15 @@ MasterSystem::MasterSystem(GameStat* stat, std::vector<std::unique_ptr<AGameSyst
     systems = std::move(gameSystems);
     systemsCount = static_cast<int>(systems.size());
 
-    for (auto& system : systems) {
+    for (AGameSystem* system : Snapshot(systems)) {
         system->masterSystem = this;
         system->gameEvent = gameEvent.get();
         system->gameFunction = gameFunction.get();
         system->entityManager = entityManager.get();
         system->gameStat = gameStat;
-        if (auto* s = dynamic_cast<IUpdateSystem*>(system.get())) updateSystems.push_back(s);
-        if (auto* s = dynamic_cast<IPreUpdateSystem*>(system.get())) longPreUpdateSystems.push_back(s);
-        if (auto* s = dynamic_cast<IPostUpdateSystem*>(system.get())) longUpdateSystems.push_back(s);
+        if (auto* s = dynamic_cast<IUpdateSystem*>(system)) updateSystems.push_back(s);
+        if (auto* s = dynamic_cast<IPreUpdateSystem*>(system)) longPreUpdateSystems.push_back(s);
+        if (auto* s = dynamic_cast<IPostUpdateSystem*>(system)) longUpdateSystems.push_back(s);
         system->SetupEvents();
     }
     updateSystemCount = static_cast<int>(updateSystems.size());
@@ -32,7 +44,7 @@ MasterSystem::MasterSystem(GameStat* stat, std::vector<std::unique_ptr<AGameSyst
 }
 
 void MasterSystem::OnLoaded() {
-    for (auto& system : systems)
+    for (AGameSystem* system : Snapshot(systems))
         system->OnLoaded();
 }
 
@@ -82,17 +94,19 @@ void MasterSystem::RemoveSystem(AGameSystem* gameSystem) {
 }
 
 void MasterSystem::Destructor() {
-    for (auto& system : systems)
+    for (AGameSystem* system : Snapshot(systems))
         system->OnDestroy();
     // The phase lists point into the systems: they go with them.
     longPreUpdateSystems.clear();
     updateSystems.clear();
     longUpdateSystems.clear();
     systemsCount = updateSystemCount = longPreUpdateNumbers = longUpdateNumbers = 0;
+    // The systems go while the chunks and the hub they were given still stand.
+    systems.clear();
     if (entityManager) entityManager->OnDestroy();
     gameFunction.reset();
     gameEvent.reset();
-    systems.clear();
+    // Removed systems were kept for their handlers; with the hub gone nothing calls them.
     removedSystems.clear();
 }
 

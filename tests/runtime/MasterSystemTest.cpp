@@ -88,6 +88,16 @@ public:
     bool IsFinishedPostUpdate() override { return left <= 0; }
 };
 
+// Notes, when it is destroyed, whether the hub and the chunks it was given still stand.
+class LastWordsProbe : public Probe {
+public:
+    using Probe::Probe;
+    ~LastWordsProbe() override {
+        log->push_back(name + ".gone:" + (masterSystem->gameEvent ? "hub:" : "no hub:") +
+                       std::to_string(masterSystem->entityManager->GetEntityNumbers<CharacterGroup>()));
+    }
+};
+
 template <class... S>
 std::vector<std::unique_ptr<AGameSystem>> List(std::unique_ptr<S>... s) {
     std::vector<std::unique_ptr<AGameSystem>> v;
@@ -199,13 +209,46 @@ TEST_F(MasterSystemTest, RemovedSystemsStopUpdatingButTheirHandlersStaySafe) {
     EXPECT_EQ(log, (Log{"a.spawned:1", "b.spawned:1"}));
 }
 
-TEST_F(MasterSystemTest, TearDownTellsEverySystemThenDropsTheServices) {
+// A system may add or remove systems from its hooks; the loop that called it goes on over the
+// systems it started with.
+TEST_F(MasterSystemTest, HooksThatAddOrRemoveSystemsLeaveTheRunningLoopWhole) {
+    class Reorganiser : public Probe {
+    public:
+        using Probe::Probe;
+        void OnLoaded() override {
+            Probe::OnLoaded();
+            for (int i = 0; i < 32; ++i) // enough to move the list's storage
+                masterSystem->AddSystem(std::make_unique<Probe>(log, "added"));
+        }
+        void OnDestroy() override {
+            Probe::OnDestroy();
+            masterSystem->RemoveSystem(masterSystem->systems[1].get());
+        }
+    };
     MasterSystem master(
-        &stat, List(std::make_unique<Probe>(&log, "plain"), std::make_unique<UpdateProbe>(&log, "u")));
+        &stat, List(std::make_unique<Reorganiser>(&log, "first"), std::make_unique<Probe>(&log, "next")));
+    log.clear();
+    master.OnLoaded();
+    EXPECT_EQ(log, (Log{"first.loaded", "next.loaded"})); // AddSystem calls nothing on the new ones
+    EXPECT_EQ(master.systemsCount, 34);
+
+    log.clear();
+    master.Destructor();
+    ASSERT_EQ(log.size(), 34u);
+    EXPECT_EQ(log[0], "first.destroy");
+    EXPECT_EQ(log[1], "next.destroy"); // removed after the loop began: still told
+    EXPECT_EQ(log[33], "added.destroy");
+}
+
+TEST_F(MasterSystemTest, TearDownTellsEverySystemThenDropsTheServices) {
+    MasterSystem master(&stat,
+                        List(std::make_unique<Probe>(&log, "plain"), std::make_unique<UpdateProbe>(&log, "u"),
+                             std::make_unique<LastWordsProbe>(&log, "last")));
     master.gameEvent->onSpawnedEntity.Invoke(Character());
     log.clear();
     master.Destructor();
-    EXPECT_EQ(log, (Log{"plain.destroy", "u.destroy"}));
+    // Every system is told first; the systems go before the chunks are emptied and the hub dropped.
+    EXPECT_EQ(log, (Log{"plain.destroy", "u.destroy", "last.destroy", "last.gone:hub:1"}));
     EXPECT_TRUE(master.systems.empty());
     EXPECT_TRUE(master.updateSystems.empty());
     EXPECT_EQ(master.gameEvent, nullptr);
