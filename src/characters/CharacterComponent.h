@@ -4,6 +4,8 @@
 #include "characters/CharacterState.h"
 #include "characters/MergeableType.h"
 #include "core/IComponent.h"
+#include "platform/animation/Animator.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 
@@ -14,10 +16,10 @@ class WorkSpotComponent;
 
 class CharacterComponent : public Tamsel::IComponent {
 public:
-    // renderer: added with the renderer
+    platform::Renderer* renderer = nullptr;   // the model's; set in the template, read by nothing
     platform::SceneObject* graphic = nullptr; // its layer follows the entity's
     MergeableType* characterType = nullptr;
-    // animator: added with the animator
+    platform::Animator* animator = nullptr;
     int stockNumber = 1;
     float currentSpeed = 1.0f;
     float additionalSpeed = 0.0f;
@@ -36,8 +38,10 @@ public:
 
     template <class V>
     void Fields(V& v) {
+        v("renderer", renderer);
         v("graphic", graphic);
         v("characterType", characterType);
+        v("animator", animator);
         v("stockNumber", stockNumber);
         v("currentSpeed", currentSpeed);
         v("additionalSpeed", additionalSpeed);

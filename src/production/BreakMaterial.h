@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EntityComponent.h"
+#include "platform/animation/Animator.h"
 #include "platform/scene/SceneBehaviour.h"
 #include "platform/scene/Transform.h"
 #include "production/GraphicPerBreakType.h"
@@ -10,7 +11,7 @@
 // A breakable object of a material creating slot (tree, rock, vein).
 class BreakMaterial : public platform::SceneBehaviour {
 public:
-    // animator: added with the animator
+    platform::Animator* animator = nullptr; // states "Damage" and "Reproduce"
     Tamsel::EntityComponent* damageEffectPrefab = nullptr;
     platform::Transform* damageEffectSpawnRoot = nullptr;
     std::vector<GraphicPerBreakType> graphics;
@@ -23,6 +24,7 @@ public:
 
     template <class V>
     void Fields(V& v) {
+        v("animator", animator);
         v("damageEffectPrefab", damageEffectPrefab);
         v("damageEffectSpawnRoot", damageEffectSpawnRoot);
         v("graphics", graphics);

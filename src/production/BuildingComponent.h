@@ -1,18 +1,20 @@
 #pragma once
 
 #include "core/IComponent.h"
+#include "platform/animation/Animator.h"
 #include "production/BuildingPartsPerMaterialType.h"
 
 #include <vector>
 
 class BuildingComponent : public Tamsel::IComponent {
 public:
-    // animator: added with the animator
+    platform::Animator* animator = nullptr;                                 // read by nothing
     std::vector<BuildingPartsPerMaterialType> buildingPartsPerMaterialType; // order of the saved lists
     bool isClear = false;
 
     template <class V>
     void Fields(V& v) {
+        v("animator", animator);
         v("buildingPartsPerMaterialType", buildingPartsPerMaterialType);
         v("isClear", isClear);
     }
