@@ -304,6 +304,18 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
     }
 }
 
+ReadContext AssetDatabase::ObjectFileContext(const std::string& key,
+                                             std::unordered_map<std::string, SceneObject*>& byId) {
+    ReadContext ctx;
+    ctx.file = key;
+    ctx.assets = this;
+    ctx.findObject = [&byId](const std::string& id) -> SceneObject* {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    };
+    return ctx;
+}
+
 std::unique_ptr<Scene> AssetDatabase::LoadScene(const std::string& name) {
     if (name.empty()) throw ContentError("scenes/", "", "expected a scene name, found an empty string");
     const std::string key = AssetKey("scenes/" + name + ".json");
@@ -312,14 +324,8 @@ std::unique_ptr<Scene> AssetDatabase::LoadScene(const std::string& name) {
     scene->BeginBatch();
     Transaction([&] {
         const json doc = ReadJson(key);
-        ReadContext ctx;
-        ctx.file = key;
-        ctx.assets = this;
         std::unordered_map<std::string, SceneObject*> byId;
-        ctx.findObject = [&byId](const std::string& id) -> SceneObject* {
-            auto it = byId.find(id);
-            return it == byId.end() ? nullptr : it->second;
-        };
+        ReadContext ctx = ObjectFileContext(key, byId);
         ReadingScope readingScope(reading, ctx);
         BuildObjects(*scene, doc, ctx, byId);
         ctx.ResolveReferences();
@@ -337,14 +343,8 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
         const json doc = ReadJson(key);
         if (doc.is_object() && doc.contains("type") && !doc.contains("objects"))
             FailAt(key, "expected a template, but '" + key + "' is a data asset file");
-        ReadContext ctx;
-        ctx.file = key;
-        ctx.assets = this;
         std::unordered_map<std::string, SceneObject*> byId;
-        ctx.findObject = [&byId](const std::string& id) -> SceneObject* {
-            auto it = byId.find(id);
-            return it == byId.end() ? nullptr : it->second;
-        };
+        ReadContext ctx = ObjectFileContext(key, byId);
         ReadingScope readingScope(reading, ctx);
         auto scene = std::make_unique<Scene>(key, false);
         BuildObjects(*scene, doc, ctx, byId);

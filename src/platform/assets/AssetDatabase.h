@@ -97,6 +97,9 @@ private:
     [[noreturn]] void FailAt(const std::string& file, const std::string& expected) const;
     std::string AssetKey(const std::string& path) const;
     nlohmann::json ReadJson(const std::string& key) const;
+    // A reader for a file of scene objects: "#id" finds the file's own objects in byId.
+    ReadContext ObjectFileContext(const std::string& key,
+                                  std::unordered_map<std::string, SceneObject*>& byId);
     void BuildObjects(Scene& scene, const nlohmann::json& doc, ReadContext& ctx,
                       std::unordered_map<std::string, SceneObject*>& byId);
     void Complete(ResourceRequest::State& request);
