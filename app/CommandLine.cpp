@@ -115,6 +115,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--headless needs --frames N";
         return std::nullopt;
     }
+    if (cl.headless && !cl.screenshotFile.empty()) {
+        error =
+            "--screenshot needs a window: drop --headless (without an X server the offscreen driver draws)";
+        return std::nullopt;
+    }
+    if (cl.screenshotFrame && cl.screenshotFile.empty()) {
+        error = "--screenshot-frame needs --screenshot FILE.png";
+        return std::nullopt;
+    }
     if (!cl.replayFile.empty() && !cl.recordFile.empty() && cl.replayFile == cl.recordFile) {
         error = "--replay and --record name the same file";
         return std::nullopt;

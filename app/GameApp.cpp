@@ -148,9 +148,5 @@ int RunGame(const CommandLine& cl) {
     if (cl.stats) stats.Print(stdout);
     if (!started && exitCode == 0 && cl.frames && *cl.frames > 0 && cl.dumpUi)
         std::fprintf(stderr, "mergewood: start-up had not finished after %ld frames; no UI to dump\n", frame);
-    if (cl.headless && !cl.screenshotFile.empty())
-        std::fprintf(stderr,
-                     "mergewood: --screenshot needs a window (drop --headless; without an X server the "
-                     "offscreen driver is used)\n");
     return exitCode;
 }

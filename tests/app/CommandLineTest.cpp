@@ -12,13 +12,32 @@ std::optional<CommandLine> Parse(std::vector<std::string> args, std::string* err
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto cl = Parse({"--headless", "--frames",   "120",     "--fixed-dt",   "0.02",    "--seed",
-                     "7",          "--data-dir", "d",       "--assets",     "a",       "--replay",
-                     "r.txt",      "--record",   "w.txt",   "--screenshot", "o.png",   "--screenshot-frame",
-                     "5",          "--window",   "600x800", "--dump-ui",    "--stats", "--dump-state",
+    auto cl = Parse({"--frames",
+                     "120",
+                     "--fixed-dt",
+                     "0.02",
+                     "--seed",
+                     "7",
+                     "--data-dir",
+                     "d",
+                     "--assets",
+                     "a",
+                     "--replay",
+                     "r.txt",
+                     "--record",
+                     "w.txt",
+                     "--screenshot",
+                     "o.png",
+                     "--screenshot-frame",
+                     "5",
+                     "--window",
+                     "600x800",
+                     "--dump-ui",
+                     "--stats",
+                     "--dump-state",
                      "s.json"});
     ASSERT_TRUE(cl);
-    EXPECT_TRUE(cl->headless);
+    EXPECT_FALSE(cl->headless);
     EXPECT_EQ(*cl->frames, 120);
     EXPECT_FLOAT_EQ(*cl->fixedDt, 0.02f);
     EXPECT_EQ(*cl->seed, 7u);
@@ -49,6 +68,8 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
         {{"--window", "10x10"}, "--window"},
         {{"--data-dir", ""}, "needs a path"},
         {{"--replay", "x", "--record", "x"}, "same file"},
+        {{"--headless", "--frames", "5", "--screenshot", "a.png"}, "needs a window"},
+        {{"--screenshot-frame", "3"}, "needs --screenshot"},
     };
     for (auto& [args, reason] : cases) {
         std::string error;
