@@ -211,7 +211,8 @@ TEST_F(InputReplay, RecorderWritesAFileThatLoadsBack) {
         InputRecorder recorder(path);
         recorder.Start();
         Input::Queue(InputEvent::Down(InputEvent::mousePointer, {1, 2}));
-        Input::Queue(InputEvent::Down(4, {9, 9})); // another finger: not touch 0, not written
+        Input::Queue(InputEvent::Down(4, {9, 9}));       // another finger: not touch 0, not written
+        Input::Queue(InputEvent::Key("Keypad #", true)); // its line would read as a comment
         Input::BeginFrame();
         recorder.RecordFrame();
         Input::BeginFrame();

@@ -150,6 +150,40 @@ TEST_F(UiPointer, IgnoredPressesAndAReleaseAfterDisabling) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "release"), 1);
 }
 
+TEST_F(UiPointer, AnEventSystemThatTakesOverAlsoReleasesTheHeldButtons) {
+    EventSystem* first = EventSystem::current;
+    Frame({MouseDown(200, 450)});
+    ASSERT_TRUE(button->isPressed);
+    scene->CreateObject("SecondEventSystem")->AddBehaviour<EventSystem>(); // awakes now, takes over
+    ASSERT_NE(EventSystem::current, first);
+    Frame({MouseUp(200, 450)});
+    EXPECT_FALSE(button->isPressed);
+    Frame({MouseDown(200, 450)}); // and the button can be pressed again
+    EXPECT_TRUE(button->isPressed);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "press"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "release"), 1);
+}
+
+TEST(UiEvent, HandlersMayRewireTheEventWhileItRuns) {
+    UiEvent event;
+    std::vector<std::string> log;
+    // Small captures live inside the handler list, which the first handler makes grow.
+    event += [&event, &log] {
+        for (int i = 0; i < 8; ++i)
+            event += [&log] { log.push_back("added"); };
+        log.push_back("first");
+    };
+    event += [&event, &log] {
+        event.handlers.clear();
+        log.push_back("second");
+    };
+    event += [&log] { log.push_back("third"); };
+    event.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third"}));
+    event.Invoke();
+    EXPECT_EQ(log.size(), 3u); // cleared
+}
+
 TEST_F(UiPointer, PointerOverTheInterfaceQuery) {
     EventSystem* events = EventSystem::current;
     ASSERT_NE(events, nullptr);
@@ -216,6 +250,9 @@ TEST_F(UiPointer, DumpListsVisibleButtonsAndTexts) {
     behind->transform.localPosition = {0, 0, -10};
     auto* bt = behind->AddBehaviour<Text>();
     bt->worldSpace = true;
+
+    // A label switched off is not what the button shows.
+    button->gameObject->AddBehaviour<Text>()->enabled = false;
 
     button->interactable = false;
     EXPECT_EQ(

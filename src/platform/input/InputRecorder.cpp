@@ -48,6 +48,9 @@ void InputRecorder::RecordFrame() {
     const std::string prefix = std::to_string(frame) + " ";
     for (const InputEvent& e : Input::FrameEvents()) {
         if (!e.IsPointer()) {
+            // '#' starts a comment and a line break ends the line, so a key named with one
+            // ("#", "keypad #") cannot be written; a line that would not read back is left out.
+            if (e.key.find_first_of("#\r\n") != std::string::npos) continue;
             lines.push_back(prefix + "key " + e.key +
                             (e.type == InputEvent::Type::KeyDown ? " down" : " up"));
             continue;

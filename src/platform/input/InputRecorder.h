@@ -11,7 +11,8 @@ namespace platform {
 // as a replay does: call Start() once start-up has finished, then RecordFrame() after
 // Input::BeginFrame in every frame; the first recorded frame is frame 0.
 // Only touch 0 (the mouse when Input::mouseStandsInForTouch, else finger 0) and keys are
-// written; a cancel is written as an up, as the format has no cancel.
+// written; a cancel is written as an up, as the format has no cancel. A key whose name holds
+// a "#" (the comment mark) is left out, as its line would not read back.
 class InputRecorder {
 public:
     // Throws std::runtime_error when the file cannot be created.

@@ -14,7 +14,14 @@ EventSystem::~EventSystem() {
 }
 
 // The last one awoken wins, so a newly loaded scene's takes over before the old scene is gone.
+// One of the same scene also takes over the buttons still held, or they would stay pressed (and
+// unpressable) for good; another scene's buttons go away with that scene.
 void EventSystem::Awake() {
+    if (current && current != this && current->gameObject && gameObject &&
+        current->gameObject->scene == gameObject->scene) {
+        pressed.insert(pressed.end(), current->pressed.begin(), current->pressed.end());
+        current->pressed.clear();
+    }
     current = this;
 }
 

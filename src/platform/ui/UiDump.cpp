@@ -25,6 +25,15 @@ bool ScreenRect(const SceneObject& o, Rect& out) {
     return true;
 }
 
+// The first enabled Text at or below the button: a disabled one is not on the screen.
+const Text* Label(const SceneObject& button) {
+    std::vector<Text*> texts;
+    button.GetBehavioursInChildren(texts);
+    for (const Text* t : texts)
+        if (t->enabled) return t;
+    return nullptr;
+}
+
 std::string Line(const SceneObject& o, const Rect& r, bool interactable, const std::string* text) {
     nlohmann::ordered_json j;
     j["name"] = o.name;
@@ -47,7 +56,7 @@ std::vector<std::string> UiDump::Lines(const Scene& scene) {
             Rect r;
             if (auto* button = dynamic_cast<const Button*>(b.get())) {
                 if (!ScreenRect(o, r)) continue;
-                const Text* label = o.GetBehaviourInChildren<Text>();
+                const Text* label = Label(o);
                 lines.push_back(Line(o, r, button->IsInteractable(), label ? &label->text : nullptr));
             } else if (auto* text = dynamic_cast<const Text*>(b.get())) {
                 if (!text->GetScreenRect(r)) continue;

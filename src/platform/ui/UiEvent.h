@@ -17,11 +17,12 @@ public:
         return *this;
     }
     bool HasHandlers() const { return !handlers.empty(); }
-    // Handlers added while it runs wait for the next Invoke.
+    // Runs the handlers as they stood when it began, so a handler may add, remove or clear
+    // handlers (its own too) while it runs; the change shows from the next Invoke.
     void Invoke() const {
-        const size_t count = handlers.size();
-        for (size_t i = 0; i < count; ++i)
-            if (handlers[i]) handlers[i]();
+        const auto snapshot = handlers;
+        for (const auto& handler : snapshot)
+            if (handler) handler();
     }
 };
 
