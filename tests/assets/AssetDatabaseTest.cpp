@@ -1,6 +1,7 @@
 #include "platform/assets/AssetDatabase.h"
 #include "TestContentTypes.h"
 #include "platform/assets/CurveAsset.h"
+#include "platform/scene/SceneDump.h"
 #include "platform/scene/Template.h"
 #include "platform/time/Time.h"
 
@@ -137,4 +138,39 @@ TEST_F(GoodContent, TemplatesLoadOnceResolveTheirChainAndCopyTwice) {
         EXPECT_EQ(h->worker, w2); // outside: the template
     }
     EXPECT_EQ(AwakeLog(), (std::vector<std::string>{"holder:worker", "holder:worker"}));
+}
+
+namespace {
+// A part made in code, of a type the content cannot name.
+struct UnnamedPart : TestPart {
+    int x = 7;
+    template <class V>
+    void Fields(V& v) {
+        v("x", x);
+    }
+};
+} // namespace
+
+TEST(TemplateCopy, AnOwnedObjectOfAnUnregisteredTypeStopsTheCopyBeforeAnythingIsMade) {
+    RegisterTestTypes();
+    Scene models("models");
+    SceneObject* model = models.CreateObject("model");
+    models.CreateObject("child", &model->transform)->AddBehaviour<TestProbe>()->tag = "child";
+    auto* holder = model->AddBehaviour<TestHolder>();
+    holder->components.push_back(std::make_unique<TestCount>());
+    holder->components.push_back(std::make_unique<UnnamedPart>());
+
+    Scene world("world", true);
+    AwakeLog().clear();
+    EXPECT_THROW(Instantiate(*model, world), std::out_of_range);
+    EXPECT_TRUE(world.Objects().empty());
+    EXPECT_TRUE(world.Behaviours().empty());
+    EXPECT_TRUE(AwakeLog().empty());
+
+    // The dump still shows it, by its C++ name and without fields.
+    const auto dump = DumpScene(models);
+    const auto& parts = dump["objects"][0]["behaviours"][0]["components"];
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]["type"], "TestCount");
+    EXPECT_EQ(parts[1], (nlohmann::ordered_json{{"type", "UnnamedPart"}}));
 }

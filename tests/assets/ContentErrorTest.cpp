@@ -49,6 +49,10 @@ const BadCase badCases[] = {
      "no object with id 'nobody'"},
     {Kind::Scene, "DuplicateId", "scenes/DuplicateId.json", "/objects/2/id",
      "duplicate id 'a' (also /objects/0)"},
+    {Kind::Scene, "DuplicateKey", "scenes/DuplicateKey.json", "/objects/1/behaviours/0/count",
+     "duplicate key 'count'"},
+    {Kind::Scene, "DuplicateObjectKey", "scenes/DuplicateObjectKey.json", "/objects/0/position",
+     "duplicate key 'position'"},
     {Kind::Scene, "NoId", "scenes/NoId.json", "/objects/0", "expected an \"id\" string"},
     {Kind::Scene, "NotAList", "scenes/NotAList.json", "/objects",
      "expected a list of scene objects, found object"},
@@ -136,6 +140,47 @@ TEST(ContentErrors, AFailedLoadKeepsNothingItReadButKeepsWhatWasCachedBefore) {
     EXPECT_THROW(db.LoadScene("FailsAfterTemplate"), ContentError);
     EXPECT_TRUE(AwakeLog().empty());
     EXPECT_FALSE(db.IsDataAssetCached("data/Good.json"));
+}
+
+TEST(ContentErrors, DeeplyNestedOrHugeValuesGiveAShortErrorNotACrash) {
+    namespace fs = std::filesystem;
+    RegisterTestTypes();
+    const fs::path dir = fs::temp_directory_path() / ("mergewood-hostile-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    std::string huge = "[";
+    for (int i = 0; i < 100000; ++i)
+        huge += "12345,";
+    huge += "0]";
+    struct Case {
+        std::string text;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"id": )" + deep + "}]}", "/objects/0/id", "found array"},
+        {R"({"objects": [{"id": "a", "parent": )" + huge + "}]}", "/objects/0/parent", "found array"},
+        {R"({"objects": [{"id": "a", "behaviours": [{"type": )" + deep + "}]}]}",
+         "/objects/0/behaviours/0/type", "found array"},
+        // "enabled" next to a hostile field: the behaviour is read without copying its JSON.
+        {R"({"objects": [{"id": "a", "behaviours": [{"type": "TestHolder", "enabled": true, "count": )" +
+             deep + "}]}]}",
+         "/objects/0/behaviours/0/count", "expected an integer, found array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::ofstream(dir / "scenes" / "Hostile.json") << c.text;
+        AssetDatabase db(dir);
+        try {
+            db.LoadScene("Hostile");
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.path, c.path);
+            EXPECT_THAT(e.expected, HasSubstr(c.expected));
+            EXPECT_LT(std::string(e.what()).size(), 300u);
+        }
+    }
+    fs::remove_all(dir);
 }
 
 TEST(ContentErrors, BadProjectFileChangesNoLayer) {

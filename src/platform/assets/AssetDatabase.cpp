@@ -9,10 +9,20 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 namespace platform {
 
 namespace {
+
+// A found value for a message. Never a full dump: a hostile value nested deep enough would
+// overflow the stack in the serialiser, and a huge one would make a huge line.
+std::string Describe(const nlohmann::json& j) {
+    if (j.is_structured()) return std::string(j.type_name());
+    std::string text = j.dump();
+    if (text.size() > 80) text = text.substr(0, 77) + "...";
+    return text;
+}
 
 // The registry entry named by an object's "type", with the error a designer can act on.
 template <class Root>
@@ -21,13 +31,65 @@ const TypeEntry<Root>* ReadTypeEntry(const nlohmann::json& object, ReadContext& 
     if (typeIt == object.end()) ctx.Fail(std::string("expected \"type\": the name of a ") + kind + " type");
     ReadContext::Scope s(ctx, "type");
     if (!typeIt->is_string())
-        ctx.Fail(std::string("expected the name of a ") + kind + " type, found " + typeIt->dump());
+        ctx.Fail(std::string("expected the name of a ") + kind + " type, found " + Describe(*typeIt));
     const TypeEntry<Root>* entry = TypeRegistry<Root>::Find(typeIt->get<std::string>());
     if (!entry) ctx.Fail("unknown " + std::string(kind) + " type '" + typeIt->get<std::string>() + "'");
     return entry;
 }
 
 using nlohmann::json;
+
+// Strict loading: a member given twice in one object is refused (the JSON parser would silently
+// keep the last). Tracks where the parser is to name the duplicate's path.
+class DuplicateKeyCheck {
+public:
+    explicit DuplicateKeyCheck(const std::string& file) : file(file) {}
+
+    bool operator()(int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            frames.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
+            break;
+        case json::parse_event_t::key: {
+            Frame& top = frames.back();
+            top.key = parsed.get<std::string>();
+            if (!top.keys.insert(top.key).second)
+                throw ContentError(file, Path(), "duplicate key '" + top.key + "'");
+            break;
+        }
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            frames.pop_back();
+            Counted();
+            break;
+        case json::parse_event_t::value:
+            Counted();
+            break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        size_t index;
+        std::unordered_set<std::string> keys;
+        std::string key;
+    };
+    std::string file;
+    std::vector<Frame> frames;
+
+    void Counted() {
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+    }
+    std::string Path() const {
+        std::string p;
+        for (const Frame& f : frames)
+            p += "/" + (f.array ? std::to_string(f.index) : f.key);
+        return p;
+    }
+};
 
 struct ReadingScope {
     std::vector<ReadContext*>& stack;
@@ -123,7 +185,7 @@ json AssetDatabase::ReadJson(const std::string& key) const {
     text << in.rdbuf();
     if (!in) throw ContentError(key, "", "the file could not be read");
     try {
-        return json::parse(text.str());
+        return json::parse(text.str(), DuplicateKeyCheck(key));
     } catch (const json::exception& e) {
         // nlohmann's message carries the line and column; drop its "[json.exception...] " tag.
         std::string message = e.what();
@@ -198,7 +260,7 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
         {
             ReadContext::Scope s(ctx, "id");
             if (!idIt->is_string() || idIt->get<std::string>().empty())
-                ctx.Fail("expected a non-empty id string, found " + idIt->dump());
+                ctx.Fail("expected a non-empty id string, found " + Describe(*idIt));
             id = idIt->get<std::string>();
             if (auto other = indexOf.find(id); other != indexOf.end())
                 ctx.Fail("duplicate id '" + id + "' (also /objects/" + std::to_string(other->second) + ")");
@@ -230,7 +292,7 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
         member("parent", [&](const json& j) {
             if (j.is_null()) return;
             if (!j.is_string() || j.get<std::string>().empty())
-                ctx.Fail("expected the id of the parent object or null, found " + j.dump());
+                ctx.Fail("expected the id of the parent object or null, found " + Describe(j));
             parentIds[i] = j.get<std::string>();
         });
     }
@@ -293,13 +355,8 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
             }
             SceneBehaviour* behaviour = made[i]->Attach(entry->create());
             behaviour->enabled = enabled;
-            if (enabledIt == b.end()) {
-                entry->read(*behaviour, b, ctx);
-            } else {
-                json fields = b;
-                fields.erase("enabled");
-                entry->read(*behaviour, fields, ctx);
-            }
+            // Read in place: a copy of the JSON would be as deep as the content is hostile.
+            entry->readReserving(*behaviour, b, ctx, {"type", "enabled"});
         }
     }
 }
@@ -509,7 +566,7 @@ void AssetDatabase::LoadProject() {
             if (layer < 0 || layer > 31 || std::to_string(layer) != number)
                 ctx.Fail("expected a layer number from 0 to 31 as the key, found '" + number + "'");
             if (!entry.value().is_string() || entry.value().get<std::string>().empty())
-                ctx.Fail("expected a layer name, found " + entry.value().dump());
+                ctx.Fail("expected a layer name, found " + Describe(entry.value()));
             names[static_cast<size_t>(layer)] = entry.value().get<std::string>();
         }
         for (auto entry = it->begin(); entry != it->end(); ++entry) {

@@ -20,6 +20,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -32,7 +33,8 @@ template <class T>
 struct ReferenceTraits;
 
 // Customisation point for small value types with a content form of their own:
-//     static void Read(T&, const nlohmann::json&, ReadContext&); static nlohmann::ordered_json Write(const T&);
+//     static void Read(T&, const nlohmann::json&, ReadContext&); static nlohmann::ordered_json Write(const
+//     T&);
 template <class T>
 struct ValueIO;
 
@@ -56,7 +58,8 @@ struct ReadContext {
 
     std::string Path() const {
         std::string p;
-        for (auto& s : path) p += "/" + s;
+        for (auto& s : path)
+            p += "/" + s;
         return p;
     }
     [[noreturn]] void Fail(const std::string& expected) const { throw ContentError(file, Path(), expected); }
@@ -69,14 +72,17 @@ struct ReadContext {
 
     // Runs the deferred reference fixups, each with the path it was read at.
     void ResolveReferences() {
-        for (size_t i = 0; i < fixups.size(); ++i) fixups[i]();
+        for (size_t i = 0; i < fixups.size(); ++i)
+            fixups[i]();
         fixups.clear();
     }
 };
 
 struct WriteContext {
     // Names a referenced scene object in a dump.
-    std::function<std::string(const SceneObject*)> nameOf = [](const SceneObject* o) { return "#" + o->name; };
+    std::function<std::string(const SceneObject*)> nameOf = [](const SceneObject* o) {
+        return "#" + o->name;
+    };
 };
 
 namespace reflect {
@@ -115,7 +121,8 @@ template <class F>
 void ReadValue(F& value, const nlohmann::json& j, ReadContext& ctx);
 
 template <class T>
-void ReadFields(T& object, const nlohmann::json& j, ReadContext& ctx, std::initializer_list<const char*> reserved = {});
+void ReadFields(T& object, const nlohmann::json& j, ReadContext& ctx,
+                std::initializer_list<const char*> reserved = {});
 
 template <class T>
 void ReadReference(T*& slot, const nlohmann::json& j, ReadContext& ctx) {
@@ -123,22 +130,26 @@ void ReadReference(T*& slot, const nlohmann::json& j, ReadContext& ctx) {
         slot = nullptr;
         return;
     }
-    if (!j.is_string()) ctx.Fail("expected a reference string (\"#id\" or an asset path) or null, found " +
-                                 std::string(j.type_name()));
+    if (!j.is_string())
+        ctx.Fail("expected a reference string (\"#id\" or an asset path) or null, found " +
+                 std::string(j.type_name()));
     std::string ref = j.get<std::string>();
     ctx.fixups.push_back([&slot, ref, &ctx, at = ctx.path]() {
         auto saved = ctx.path;
         ctx.path = at;
         if constexpr (std::is_base_of_v<DataAsset, T>) {
-            if (ref.empty() || ref[0] == '#') ctx.Fail("expected the path of a " + TypeDisplayName<T>() + " asset");
+            if (ref.empty() || ref[0] == '#')
+                ctx.Fail("expected the path of a " + TypeDisplayName<T>() + " asset");
             if (!ctx.assets) ctx.Fail("asset references are not allowed here");
             DataAsset* a = ctx.assets->LoadDataAsset(ref);
             slot = dynamic_cast<T*>(a);
-            if (!slot) ctx.Fail("expected a " + TypeDisplayName<T>() + " asset, but '" + ref + "' is another kind");
+            if (!slot)
+                ctx.Fail("expected a " + TypeDisplayName<T>() + " asset, but '" + ref + "' is another kind");
         } else {
             SceneObject* o = nullptr;
             if (!ref.empty() && ref[0] == '#') {
-                if (!ctx.findObject) ctx.Fail("expected an asset path: this file holds no objects to refer to by id");
+                if (!ctx.findObject)
+                    ctx.Fail("expected an asset path: this file holds no objects to refer to by id");
                 o = ctx.findObject(ref.substr(1));
                 if (!o) ctx.Fail("reference to nothing: no object with id '" + ref.substr(1) + "'");
             } else {
@@ -157,13 +168,15 @@ void ReadInteger(I& value, const nlohmann::json& j, ReadContext& ctx) {
     using L = std::numeric_limits<I>;
     if (j.is_number_unsigned()) {
         auto u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(L::max())) ctx.Fail("expected an integer no larger than " + std::to_string(L::max()));
+        if (u > static_cast<std::uint64_t>(L::max()))
+            ctx.Fail("expected an integer no larger than " + std::to_string(L::max()));
         value = static_cast<I>(u);
     } else if (j.is_number_integer()) {
         auto s = j.get<std::int64_t>();
         if (s < static_cast<std::int64_t>(L::min()) ||
             (s > 0 && static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(L::max())))
-            ctx.Fail("expected an integer in [" + std::to_string(L::min()) + ", " + std::to_string(L::max()) + "]");
+            ctx.Fail("expected an integer in [" + std::to_string(L::min()) + ", " + std::to_string(L::max()) +
+                     "]");
         value = static_cast<I>(s);
     } else {
         ctx.Fail("expected an integer, found " + std::string(j.type_name()));
@@ -188,7 +201,8 @@ void ReadValue(F& value, const nlohmann::json& j, ReadContext& ctx) {
         // Narrowing a double beyond the float range is undefined; content gets an error instead.
         const double d = j.get<double>();
         if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<F>::max())))
-            ctx.Fail(std::string("expected a number within the range of ") + (sizeof(F) == 4 ? "float" : "double"));
+            ctx.Fail(std::string("expected a number within the range of ") +
+                     (sizeof(F) == 4 ? "float" : "double"));
         value = static_cast<F>(d);
     } else if constexpr (std::is_same_v<F, std::string>) {
         if (!j.is_string()) ctx.Fail("expected a string, found " + std::string(j.type_name()));
@@ -263,7 +277,8 @@ void ReadValue(F& value, const nlohmann::json& j, ReadContext& ctx) {
 }
 
 template <class T>
-void ReadFields(T& object, const nlohmann::json& j, ReadContext& ctx, std::initializer_list<const char*> reserved) {
+void ReadFields(T& object, const nlohmann::json& j, ReadContext& ctx,
+                std::initializer_list<const char*> reserved) {
     if (!j.is_object()) ctx.Fail("expected an object, found " + std::string(j.type_name()));
     std::vector<const char*> known(reserved);
     if constexpr (Reflected<T>) {
@@ -318,23 +333,27 @@ nlohmann::ordered_json WriteValue(const F& value, const WriteContext& ctx) {
         return J::array({value.x, value.y, value.z, value.w});
     } else if constexpr (GlmValue<F>) {
         J a = J::array();
-        for (int i = 0; i < F::length(); ++i) a.push_back(value[i]);
+        for (int i = 0; i < F::length(); ++i)
+            a.push_back(value[i]);
         return a;
     } else if constexpr (std::is_same_v<F, std::vector<bool>>) {
         J a = J::array();
-        for (bool b : value) a.push_back(b);
+        for (bool b : value)
+            a.push_back(b);
         return a;
     } else if constexpr (IsVector<F>::value) {
         J a = J::array();
-        for (auto& e : value) a.push_back(WriteValue(e, ctx));
+        for (auto& e : value)
+            a.push_back(WriteValue(e, ctx));
         return a;
     } else if constexpr (IsUniquePtr<F>::value) {
         using E = typename IsUniquePtr<F>::Element;
+        using Registry = TypeRegistry<typename E::ReflectionRoot>;
         if (!value) return J(nullptr);
-        auto& entry = TypeRegistry<typename E::ReflectionRoot>::Of(*value);
+        // An object made in code of a type the content cannot name still shows up, without fields.
         J o = J::object();
-        o["type"] = entry.name;
-        entry.write(*value, o, ctx);
+        o["type"] = Registry::NameOf(*value);
+        if (auto* entry = Registry::Find(std::type_index(typeid(*value)))) entry->write(*value, o, ctx);
         return o;
     } else if constexpr (std::is_pointer_v<F>) {
         using T = std::remove_cv_t<std::remove_pointer_t<F>>;

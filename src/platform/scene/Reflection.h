@@ -32,7 +32,9 @@ struct ProbeVisitor {
 };
 
 template <class T>
-concept Reflected = requires(T& t, ProbeVisitor& v) { t.Fields(v); };
+concept Reflected = requires(T& t, ProbeVisitor& v) {
+    t.Fields(v);
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -54,14 +56,17 @@ struct IsUniquePtr<std::unique_ptr<E>> : std::true_type {
 };
 
 template <class T>
-concept GlmValue = std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4> ||
-                   std::is_same_v<T, glm::quat> || std::is_same_v<T, glm::ivec2>;
+concept GlmValue = std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+    std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat> || std::is_same_v<T, glm::ivec2>;
 
 template <class T>
-concept PlainValue = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> || GlmValue<T>;
+concept PlainValue =
+    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> || GlmValue<T>;
 
 template <class T>
-concept HasRoot = requires { typename T::ReflectionRoot; };
+concept HasRoot = requires {
+    typename T::ReflectionRoot;
+};
 
 // Collects the addresses of an object's fields in declaration order.
 struct AddressCollector {
@@ -111,6 +116,34 @@ struct Remapper {
     }
 };
 
+// Throws std::out_of_range for an owned object whose dynamic type is not registered, before a
+// copy has made anything: a clone that stopped half-way would leave half-wired objects behind.
+template <class F>
+void CheckValue(const F& value);
+
+struct Checker {
+    template <class F>
+    void operator()(const char*, F& field) {
+        CheckValue(field);
+    }
+};
+
+template <class F>
+void CheckValue(const F& value) {
+    if constexpr (std::is_same_v<F, std::vector<bool>>) {
+    } else if constexpr (IsVector<F>::value) {
+        for (auto& e : value)
+            CheckValue(e);
+    } else if constexpr (IsUniquePtr<F>::value) {
+        using E = typename IsUniquePtr<F>::Element;
+        if (value) TypeRegistry<typename E::ReflectionRoot>::Of(*value).check(*value);
+    } else if constexpr (std::is_pointer_v<F> || PlainValue<F>) {
+    } else if constexpr (Reflected<F>) {
+        Checker c;
+        const_cast<F&>(value).Fields(c);
+    }
+}
+
 template <class F>
 void CopyValue(F& dst, const F& src, CloneContext& ctx) {
     if constexpr (std::is_same_v<F, std::vector<bool>>) {
@@ -118,7 +151,8 @@ void CopyValue(F& dst, const F& src, CloneContext& ctx) {
     } else if constexpr (IsVector<F>::value) {
         dst.clear();
         dst.resize(src.size());
-        for (size_t i = 0; i < src.size(); ++i) CopyValue(dst[i], src[i], ctx);
+        for (size_t i = 0; i < src.size(); ++i)
+            CopyValue(dst[i], src[i], ctx);
     } else if constexpr (IsUniquePtr<F>::value) {
         using E = typename IsUniquePtr<F>::Element;
         using Root = typename E::ReflectionRoot;
@@ -160,7 +194,8 @@ template <class F>
 void RemapValue(F& value, CloneContext& ctx) {
     if constexpr (std::is_same_v<F, std::vector<bool>>) {
     } else if constexpr (IsVector<F>::value) {
-        for (auto& e : value) RemapValue(e, ctx);
+        for (auto& e : value)
+            RemapValue(e, ctx);
     } else if constexpr (IsUniquePtr<F>::value) {
         using E = typename IsUniquePtr<F>::Element;
         if (value) TypeRegistry<typename E::ReflectionRoot>::Of(*value).remap(*value, ctx);

@@ -31,7 +31,7 @@ nlohmann::ordered_json DumpScene(const Scene& scene) {
             J entry = J::object();
             // Behaviours the content cannot name (made in code) still show up, without fields.
             const auto* type = BehaviourRegistry::Find(std::type_index(typeid(*b)));
-            entry["type"] = type ? type->name : TypeDisplayName<SceneBehaviour>();
+            entry["type"] = BehaviourRegistry::NameOf(*b);
             entry["enabled"] = b->enabled;
             if (type) type->write(*b, entry, ctx);
             behaviours.push_back(std::move(entry));

@@ -24,13 +24,25 @@ SceneObject* CopyObjects(const SceneObject& from, Scene& into, Transform* parent
     ctx.Remember<SceneObject>(&from, to);
     ctx.Remember<Transform>(&from.transform, &to->transform);
     pairs.push_back({&from, to});
-    for (Transform* child : from.transform.children) CopyObjects(*child->gameObject, into, &to->transform, ctx, pairs);
+    for (Transform* child : from.transform.children)
+        CopyObjects(*child->gameObject, into, &to->transform, ctx, pairs);
     return to;
+}
+
+// Every type in the subtree is known before anything is made: a copy that stopped half-way would
+// leave half-wired objects in the scene, and they would wake.
+void CheckCopyable(const SceneObject& from) {
+    for (auto& b : from.behaviours)
+        BehaviourRegistry::Of(*b).check(*b);
+    for (Transform* child : from.transform.children)
+        CheckCopyable(*child->gameObject);
 }
 
 } // namespace
 
-SceneObject* Instantiate(const SceneObject& original, Scene& into, Transform* parent, bool worldPositionStays) {
+SceneObject* Instantiate(const SceneObject& original, Scene& into, Transform* parent,
+                         bool worldPositionStays) {
+    CheckCopyable(original);
     into.BeginBatch();
     struct BatchGuard {
         Scene& s;
@@ -51,8 +63,10 @@ SceneObject* Instantiate(const SceneObject& original, Scene& into, Transform* pa
             ctx.Remember<SceneBehaviour>(b.get(), copy);
             made.emplace_back(b.get(), copy);
         }
-    for (auto& [from, to] : made) BehaviourRegistry::Of(*from).copyFields(*to, *from, ctx);
-    for (auto& [from, to] : made) BehaviourRegistry::Of(*to).remap(*to, ctx);
+    for (auto& [from, to] : made)
+        BehaviourRegistry::Of(*from).copyFields(*to, *from, ctx);
+    for (auto& [from, to] : made)
+        BehaviourRegistry::Of(*to).remap(*to, ctx);
 
     if (parent) {
         if (worldPositionStays) {

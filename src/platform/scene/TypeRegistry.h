@@ -6,6 +6,7 @@
 #include "platform/assets/JsonFields.h"
 #include "platform/scene/Reflection.h"
 
+#include <cstdlib>
 #include <cxxabi.h>
 #include <deque>
 #include <memory>
@@ -16,6 +17,16 @@
 
 namespace platform {
 
+// The C++ name without namespaces.
+inline std::string DemangledName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
 template <class Root>
 struct TypeEntry {
     std::string name;
@@ -24,6 +35,11 @@ struct TypeEntry {
     void (*copyFields)(Root& dst, const Root& src, CloneContext& ctx) = nullptr;
     void (*remap)(Root& object, CloneContext& ctx) = nullptr;
     void (*read)(Root& object, const nlohmann::json& j, ReadContext& ctx) = nullptr;
+    // read, with more keys the object's JSON may hold besides its fields (a behaviour's "enabled").
+    void (*readReserving)(Root& object, const nlohmann::json& j, ReadContext& ctx,
+                          std::initializer_list<const char*> reserved) = nullptr;
+    // Throws std::out_of_range when something the object owns is of an unregistered type.
+    void (*check)(const Root& object) = nullptr;
     void (*write)(const Root& object, nlohmann::ordered_json& out, const WriteContext& ctx) = nullptr;
 };
 
@@ -56,10 +72,21 @@ public:
         e.read = [](Root& object, const nlohmann::json& j, ReadContext& ctx) {
             reflect::ReadFields(static_cast<T&>(object), j, ctx, reservedKeys);
         };
+        e.readReserving = [](Root& object, const nlohmann::json& j, ReadContext& ctx,
+                             std::initializer_list<const char*> reserved) {
+            reflect::ReadFields(static_cast<T&>(object), j, ctx, reserved);
+        };
+        e.check = [](const Root& object) {
+            if constexpr (reflect::Reflected<T>) {
+                reflect::Checker c;
+                const_cast<T&>(static_cast<const T&>(object)).Fields(c);
+            }
+        };
         e.write = [](const Root& object, nlohmann::ordered_json& out, const WriteContext& ctx) {
             // Named: a range-for over items() of a temporary would outlive the temporary.
             auto fields = reflect::WriteFields(static_cast<const T&>(object), ctx);
-            for (auto& [k, v] : fields.items()) out[k] = v;
+            for (auto& [k, v] : fields.items())
+                out[k] = v;
         };
         byName[e.name] = &e;
         byType[e.type] = &e;
@@ -78,6 +105,12 @@ public:
         if (const Entry* e = Find(std::type_index(typeid(object)))) return *e;
         throw std::out_of_range(std::string("type not registered: ") + typeid(object).name());
     }
+    // The registered name, else the C++ name of the object's dynamic type (for dumps of objects
+    // made in code).
+    static std::string NameOf(const Root& object) {
+        if (const Entry* e = Find(std::type_index(typeid(object)))) return e->name;
+        return DemangledName(typeid(object));
+    }
     static const std::deque<Entry>& Entries() { return entries; }
 
 private:
@@ -89,14 +122,10 @@ private:
 template <class T>
 std::string TypeDisplayName() {
     if constexpr (reflect::HasRoot<T>) {
-        if (auto* e = TypeRegistry<typename T::ReflectionRoot>::Find(std::type_index(typeid(T)))) return e->name;
+        if (auto* e = TypeRegistry<typename T::ReflectionRoot>::Find(std::type_index(typeid(T))))
+            return e->name;
     }
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(T).name();
-    std::free(demangled);
-    auto colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
+    return DemangledName(typeid(T));
 }
 
 using BehaviourRegistry = TypeRegistry<SceneBehaviour>;
