@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -269,6 +271,36 @@ TEST_F(AnimatorTest, CrossFadeSwitchesAtOnceAndOnlyTheTargetFiresEvents) {
     EXPECT_NEAR(Info().normalizedTime, 0.1f, 1e-5f);
 }
 
+TEST_F(AnimatorTest, HugeFramesAndRatesFireABoundedNumberOfEventsAndKeepTheClock) {
+    // 0.01 s a stroke: a stalled frame of 10^4 s crosses 10^6 loops, one of 10^9 s 10^11. Only a
+    // bounded tail of them fires; the clock still lands where it should.
+    anim->Play("WoodCut");
+    anim->SetFloat("Speed", 50.0f);
+    anim->Advance(1e4f);
+    ASSERT_LE(relay->calls.size(), 4096u);
+    EXPECT_GT(relay->Count("OnAnimationEventInvoke"), 0);
+    EXPECT_NEAR(relay->Count("OnAnimationEventInvoke"), relay->Count("StrokeEnd"), 1);
+    EXPECT_NEAR(Info().normalizedTime, 1e6f, 1.0f);
+    relay->calls.clear();
+    anim->Advance(1e9f);
+    ASSERT_LE(relay->calls.size(), 4096u);
+    EXPECT_NEAR(Info().normalizedTime, 1e11f + 1e6f, 1e5f);
+
+    // A speed parameter of the float limit, or infinity, neither spins nor poisons the clock.
+    relay->calls.clear();
+    anim->Play("WoodCut", 0, 0.0f);
+    anim->SetFloat("Speed", std::numeric_limits<float>::max());
+    anim->Advance(1.0f / 60);
+    ASSERT_LE(relay->calls.size(), 4096u);
+    EXPECT_TRUE(std::isfinite(Info().normalizedTime));
+    for (float dt : {0.0f, 1.0f / 60}) {
+        anim->Play("WoodCut", 0, 0.25f);
+        anim->SetFloat("Speed", std::numeric_limits<float>::infinity());
+        anim->Advance(dt);
+        EXPECT_TRUE(std::isfinite(Info().normalizedTime)) << dt;
+    }
+}
+
 TEST_F(AnimatorTest, HandlerThatPlaysAnotherStateStopsTheOldStatesEvents) {
     // Like the sixth hit: the relay's handler makes the worker cheer.
     relay->onEvent = [&](std::string_view name) {
@@ -523,6 +555,31 @@ TEST(AnimationPhase, AdvancesEnabledAnimatorsOnActiveObjectsOfTheRunningScene) {
         engine.Frame(1.0f / 60);
     EXPECT_EQ(relays[0]->Count("OnAnimationEventInvoke"), 1);
     EXPECT_TRUE(relays[1]->calls.empty());
+    Time::Reset();
+}
+
+// A handler may replace the running scene at once, destroying its own animator and the
+// animators the phase has not reached yet: none of them may be touched again.
+TEST(AnimationPhase, AHandlerThatReplacesTheSceneStopsThePhase) {
+    auto controller = LoadController(kWorker);
+    Time::Reset();
+    Engine engine;
+    InstallAnimation(engine);
+    Scene& one = engine.SetScene(std::make_unique<Scene>("one"));
+    int swaps = 0;
+    for (const char* name : {"first", "second", "third"}) {
+        SceneObject* o = one.CreateObject(name);
+        Animator* a = o->AddBehaviour<Animator>();
+        a->controller = controller.get();
+        o->AddBehaviour<Starter>()->anim = a;
+        o->AddBehaviour<Relay>()->onEvent = [&](std::string_view) {
+            if (swaps++ == 0) engine.SetScene(std::make_unique<Scene>("two"));
+        };
+    }
+    for (int i = 0; i < 30; ++i)
+        engine.Frame(1.0f / 60);
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(engine.ActiveScene()->name, "two");
     Time::Reset();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace platform;
 
@@ -108,6 +109,39 @@ TEST_F(CameraView, PointInTheCameraPlaneGivesTheCentreNotInfinity) {
     const glm::vec3 screen = camera->WorldToScreenPoint(beside);
     EXPECT_TRUE(std::isfinite(screen.x) && std::isfinite(screen.y));
     EXPECT_NEAR(screen.z, 0.0f, 1e-5f);
+}
+
+TEST_F(CameraView, DegenerateLensesKeepTheScreenUprightAndFinite) {
+    // A point up and to the right of the view axis stays up and right of the centre, whatever the
+    // field of view content gives; the matrices stay finite too.
+    const glm::vec3 position = camera->transform->GetPosition();
+    const glm::vec3 p = position + camera->transform->Forward() * 10.0f + camera->transform->Right() +
+                        camera->transform->Up();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Lens {
+        float fov, nearPlane, farPlane;
+    };
+    for (Lens lens :
+         {Lens{0, 0.3f, 1000}, Lens{180, 0.3f, 1000}, Lens{200, 0.3f, 1000}, Lens{-30, 0.3f, 1000},
+          Lens{nan, 0.3f, 1000}, Lens{60, 5, 5}, Lens{60, 0, 10}, Lens{60, -1, -2}, Lens{60, nan, nan}}) {
+        camera->fieldOfView = lens.fov;
+        camera->nearClipPlane = lens.nearPlane;
+        camera->farClipPlane = lens.farPlane;
+        const auto at = ::testing::Message()
+                        << "fov " << lens.fov << " near " << lens.nearPlane << " far " << lens.farPlane;
+        const glm::vec3 screen = camera->WorldToScreenPoint(p);
+        ASSERT_TRUE(std::isfinite(screen.x) && std::isfinite(screen.y)) << at;
+        EXPECT_GE(screen.x, 270.0f) << at;
+        EXPECT_GE(screen.y, 480.0f) << at;
+        const Ray ray = camera->ScreenPointToRay({540, 960, 0});
+        EXPECT_TRUE(std::isfinite(ray.origin.x + ray.origin.y + ray.origin.z)) << at;
+        EXPECT_GT(glm::dot(ray.direction, camera->transform->Right()), 0.0f) << at;
+        EXPECT_GT(glm::dot(ray.direction, camera->transform->Up()), 0.0f) << at;
+        const glm::mat4 m = camera->ProjectionMatrix();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                ASSERT_TRUE(std::isfinite(m[c][r])) << at << " [" << c << "][" << r << "]";
+    }
 }
 
 TEST(CameraMain, FirstEnabledMainCameraOnAnActiveObject) {

@@ -466,6 +466,22 @@ TEST(MathRandom, FloatRangeIsInclusive) {
     EXPECT_EQ(4.0f, Random::Range(4.0f, 4.0f));
 }
 
+TEST(MathRandom, FloatRangeOverTheWholeFloatLineStaysFiniteAndSpread) {
+    // b - a overflows to infinity here; the mapping must not hand back the top end or NaN.
+    constexpr float big = std::numeric_limits<float>::max();
+    Random::InitState(3);
+    int below = 0, above = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const float r = Random::Range(-big, big);
+        ASSERT_TRUE(std::isfinite(r)) << r;
+        (r < 0.0f ? below : above)++;
+    }
+    EXPECT_GT(below, 400);
+    EXPECT_GT(above, 400);
+    Random::SetState({{0, 0, 0, 1}}); // its first value() is exactly 0
+    EXPECT_EQ(-big, Random::Range(-big, big));
+}
+
 TEST(MathRandom, FloatEndsAreReachable) {
     // value() maps the top 24 bits over 2^24 - 1: all ones give exactly 1, zeros exactly 0.
     Random::SetState({{0, 0, 0, 1}});
@@ -560,6 +576,23 @@ TEST(MathCurve, UnsortedKeysAreSortedAndAddKeyKeepsOrder) {
     c.keys = {Keyframe{3, 3, 0, 0}, Keyframe{1, 1, 0, 0}};
     c.Sort();
     EXPECT_EQ(1.0f, c.keys[0].time);
+}
+
+TEST(MathCurve, NaNKeyTimesNeverLeaveTheKeys) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    // Sorting sends NaN times to the back, where evaluation ignores them.
+    AnimationCurve c({Keyframe{nan, 9, 0, 0}, Keyframe{1, 1, 1, 1}, Keyframe{0, 0, 1, 1}});
+    EXPECT_EQ(0.0f, c.keys[0].time);
+    EXPECT_EQ(1.0f, c.keys[1].time);
+    EXPECT_NEAR(0.5f, c.Evaluate(0.5f), kEps);
+    EXPECT_EQ(1.0f, c.Evaluate(2.0f));
+    // Keys filled in directly, unsorted: a value of some key, never a read past the end.
+    c.keys = {Keyframe{0, 0, 0, 0}, Keyframe{2, 2, 0, 0}, Keyframe{nan, 7, 0, 0}};
+    EXPECT_EQ(2.0f, c.Evaluate(5.0f));
+    EXPECT_NEAR(1.0f, c.Evaluate(1.0f), kEps);
+    c.keys = {Keyframe{0, 0, 0, 0}, Keyframe{nan, 5, 0, 0}, Keyframe{2, 2, 0, 0}};
+    for (float t : {0.5f, 1.0f, 1.5f})
+        EXPECT_TRUE(std::isfinite(c.Evaluate(t))) << t;
 }
 
 namespace {

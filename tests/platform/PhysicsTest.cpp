@@ -8,6 +8,7 @@
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace platform;
 
@@ -165,6 +166,19 @@ TEST_F(PhysicsScene, RayStartingInsideReportsOnlyWhatItEnters) {
     EXPECT_FLOAT_EQ(hit.distance, 9.5f);
     // Behind the origin does not count either.
     EXPECT_FALSE(Cast({0, 0, 20}, {0, 0, 1}));
+}
+
+TEST_F(PhysicsScene, NonFiniteRayOriginsHitNothing) {
+    // A camera ray built from bad numbers must not report a hit at a NaN distance.
+    SphereCollider* sphere = Sphere("ball", {0, 0, 5});
+    Box("box", {0, 0, 8});
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (glm::vec3 origin : {glm::vec3(nan, 0, 0), glm::vec3(0, 0, -inf), glm::vec3(0, nan, nan)}) {
+        EXPECT_FALSE(Cast(origin, {0, 0, 1})) << origin.x << " " << origin.y << " " << origin.z;
+        RaycastHit hit;
+        EXPECT_FALSE(sphere->Raycast(Ray{origin, {0, 0, 1}}, hit, Physics::Infinity));
+    }
 }
 
 TEST_F(PhysicsScene, InactiveObjectsDisabledCollidersAndTriggers) {

@@ -20,11 +20,13 @@ struct AnimatorList {
     const Scene* scene = nullptr;
     size_t scanned = 0;
     std::vector<Animator*> animators;
+    unsigned generation = 0; // changes with every reset
 
     void Reset(const Scene* s) {
         scene = s;
         scanned = 0;
         animators.clear();
+        ++generation;
     }
     void Refresh(const Scene& s) {
         if (scene != &s) Reset(&s);
@@ -45,9 +47,12 @@ void InstallAnimation(Engine& engine) {
         if (!scene || !scene->running) return;
         list->Refresh(*scene);
         const size_t count = list->animators.size();
+        const unsigned generation = list->generation;
         for (size_t i = 0; i < count; ++i) {
             Animator* a = list->animators[i];
             if (a->IsActiveAndEnabled()) a->Advance(dt);
+            // A handler replaced the scene: the rest of the list died with the old one.
+            if (list->generation != generation) return;
         }
     });
 }

@@ -14,12 +14,34 @@ namespace {
 
 // A chain of short non-looping states under a long frame stops here; the rest of the frame is dropped.
 constexpr int kMaxHopsPerAdvance = 64;
+// A stalled frame over a short loop fires the events of its last loops only, so no frame can spin.
+constexpr int kMaxLoopsPerAdvance = 1024;
+
+// The animators offering an event right now, innermost first. A handler may destroy the animator
+// (by replacing the scene at once); its destructor marks its entries so nothing touches it again.
+struct DispatchFrame;
+DispatchFrame* dispatching = nullptr;
+struct DispatchFrame {
+    const Animator* animator;
+    DispatchFrame* outer = dispatching;
+    bool destroyed = false;
+
+    explicit DispatchFrame(const Animator* a) : animator(a) { dispatching = this; }
+    ~DispatchFrame() { dispatching = outer; } // also when a handler throws
+    DispatchFrame(const DispatchFrame&) = delete;
+    DispatchFrame& operator=(const DispatchFrame&) = delete;
+};
 
 bool HasTime(float normalizedTime) {
     return std::isfinite(normalizedTime);
 }
 
 } // namespace
+
+Animator::~Animator() {
+    for (DispatchFrame* f = dispatching; f; f = f->outer)
+        if (f->animator == this) f->destroyed = true;
+}
 
 bool AnimatorStateInfo::IsName(std::string_view name) const {
     return shortNameHash != 0 && shortNameHash == Animator::StringToHash(name);
@@ -190,7 +212,8 @@ double Animator::Rate(int layer, int state) const {
     const auto& st = bound.rt.layers[size_t(layer)].states[size_t(state)];
     double rate = st.speed / st.length;
     if (st.speedParameter >= 0) rate *= bound.floats[size_t(st.speedParameter)];
-    return rate > 0.0 ? rate : 0.0; // also turns NaN into 0
+    // Also turns NaN into 0; an infinite rate would make the clock NaN at dt = 0.
+    return rate > 0.0 && std::isfinite(rate) ? rate : 0.0;
 }
 
 void Animator::Advance(float dt) {
@@ -213,12 +236,12 @@ void Animator::Advance(float dt) {
     const double seconds = speed > 0.0f && std::isfinite(speed) ? double(dt) * speed : 0.0;
     const unsigned bindAt = bindSerial;
     for (size_t l = 0; l < bound.layers.size(); ++l) {
-        AdvanceLayer(int(l), seconds);
-        if (bindSerial != bindAt) return; // a handler swapped the controller
+        if (!AdvanceLayer(int(l), seconds)) return; // a handler destroyed this animator
+        if (bindSerial != bindAt) return;           // a handler swapped the controller
     }
 }
 
-void Animator::AdvanceLayer(int layer, double seconds) {
+bool Animator::AdvanceLayer(int layer, double seconds) {
     const unsigned bindAt = bindSerial;
     const auto& rl = bound.rt.layers[size_t(layer)];
     LayerPlay* play = &bound.layers[size_t(layer)];
@@ -249,40 +272,48 @@ void Animator::AdvanceLayer(int layer, double seconds) {
         const unsigned serial = play->serial;
 
         if (!st.events.empty()) {
-            const auto k0 = st.loop ? static_cast<long long>(std::floor(a)) : 0;
-            const auto k1 = st.loop ? static_cast<long long>(std::floor(b)) : 0;
-            for (long long k = k0; k <= k1; ++k) {
+            // Loop numbers stay doubles: a clock played far ahead is past any integer's range.
+            const double lastLoop = st.loop ? std::floor(b) : 0.0;
+            const double firstLoop =
+                st.loop ? std::max(std::floor(a), lastLoop - double(kMaxLoopsPerAdvance)) : 0.0;
+            const int loops = int(lastLoop - firstLoop); // 0 .. kMaxLoopsPerAdvance
+            for (int n = 0; n <= loops; ++n) {
+                const double k = firstLoop + double(n);
                 for (const auto& ev : st.events) {
-                    const double t = double(k) + ev.time;
+                    const double t = k + ev.time;
                     if (t > b) break;
                     if (t < a || (t == a && !fromStart)) continue;
                     play->time = t; // a handler reading the state sees the event's moment
                     const std::string name = ev.functionName;
-                    Dispatch(name);
-                    if (bindSerial != bindAt) return;
+                    if (!Dispatch(name)) return false;
+                    if (bindSerial != bindAt) return true;
                     play = &bound.layers[size_t(layer)];
-                    if (play->serial != serial) return; // the handler played another state
+                    if (play->serial != serial) return true; // the handler played another state
                 }
             }
         }
         play->time = b;
-        if (!ended || st.next < 0) return;
+        if (!ended || st.next < 0) return true;
         Enter(layer, st.next, 0.0, st.nextDuration);
         advanceFade(left);
         seconds = left;
     }
+    return true;
 }
 
-void Animator::Dispatch(const std::string& functionName) {
-    if (!gameObject) return;
-    auto& behaviours = gameObject->behaviours;
+bool Animator::Dispatch(const std::string& functionName) {
+    if (!gameObject) return true;
+    DispatchFrame frame(this);
     // By index: a handler may add behaviours to the object.
-    for (size_t i = 0; i < behaviours.size(); ++i) {
-        SceneBehaviour* b = behaviours[i].get();
+    for (size_t i = 0; i < gameObject->behaviours.size(); ++i) {
+        SceneBehaviour* b = gameObject->behaviours[i].get();
         if (!b->enabled) continue;
-        if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(b))
+        if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(b)) {
             receiver->OnAnimationEvent(functionName);
+            if (frame.destroyed) break; // the object and its behaviours are gone too
+        }
     }
+    return !frame.destroyed;
 }
 
 } // namespace platform

@@ -35,7 +35,9 @@ struct AnimatorStateInfo {
 // entered, so an event at the start time (0 after a restart) fires once when the state starts;
 // in a loop an event at 0 fires again at each loop start (clock 1, 2, ...), together with an event
 // at 1 of the loop before. The count depends only on how far the clock got, not on how it was
-// split into frames. During a cross-fade only the target state's events fire.
+// split into frames. During a cross-fade only the target state's events fire. A frame that crosses
+// more than 1024 loops of a state (a stall over a very short loop) fires the events of its last
+// 1024 loops only.
 //
 // A handler may play or cross-fade this animator: events of the state it left that were still
 // due this frame are dropped, and the new state starts moving at the next Advance.
@@ -48,6 +50,8 @@ public:
 
     AnimatorController* controller = nullptr;
     float speed = 1.0f; // overall multiplier
+
+    ~Animator() override;
 
     template <class V>
     void Fields(V& v) {
@@ -141,8 +145,9 @@ private:
     int ResolveLayer(int stateHash, int layer, int& stateIndex) const;
     void Enter(int layer, int state, double startTime, double fadeSeconds);
     double Rate(int layer, int state) const;
-    void AdvanceLayer(int layer, double seconds);
-    void Dispatch(const std::string& functionName);
+    // Both false when a handler destroyed this animator: then nothing of it may be touched.
+    bool AdvanceLayer(int layer, double seconds);
+    bool Dispatch(const std::string& functionName);
 };
 
 } // namespace platform

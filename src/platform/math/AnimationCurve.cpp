@@ -10,8 +10,10 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> k) : keys(std::move(k)) {
 }
 
 void AnimationCurve::Sort() {
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    // NaN times go last (a plain < is no ordering with NaN), where Evaluate ignores them.
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) {
+        return !std::isnan(a.time) && (std::isnan(b.time) || a.time < b.time);
+    });
 }
 
 int AnimationCurve::AddKey(Keyframe key) {
@@ -24,20 +26,27 @@ int AnimationCurve::AddKey(Keyframe key) {
 
 float AnimationCurve::Evaluate(float t) const {
     if (keys.empty()) return 0.0f;
+    // Keys with a NaN time at the back (where Sort puts them) take no part.
+    auto end = keys.end();
+    while (end != keys.begin() && std::isnan((end - 1)->time))
+        --end;
+    if (end == keys.begin()) return keys.front().value;
     const Keyframe& first = keys.front();
-    const Keyframe& last = keys.back();
+    const Keyframe& last = *(end - 1);
     if (!(t > first.time)) return first.value; // also NaN
     if (t >= last.time) return last.value;
 
-    // The first key after t; the one before it is the interval's left key, so dt > 0.
-    auto right = std::upper_bound(keys.begin(), keys.end(), t,
-                                  [](float time, const Keyframe& k) { return time < k.time; });
+    // The first key after t; the one before it is the interval's left key. As t lies strictly
+    // between the first and the last key, that stays inside the keys even when they are unsorted.
+    auto right =
+        std::upper_bound(keys.begin(), end, t, [](float time, const Keyframe& k) { return time < k.time; });
     const Keyframe& k1 = *right;
     const Keyframe& k0 = *(right - 1);
     float m0 = k0.outTangent, m1 = k1.inTangent;
     if (!std::isfinite(m0) || !std::isfinite(m1)) return k0.value;
 
     float dt = k1.time - k0.time;
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return k0.value; // NaN or unsorted keys in the middle
     float s = (t - k0.time) / dt;
     float s2 = s * s, s3 = s2 * s;
     float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;

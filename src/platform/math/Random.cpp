@@ -72,7 +72,8 @@ float Random::value() {
 }
 
 float Random::Range(float a, float b) {
-    float r = a + (b - a) * value();
+    // In double: b - a overflows float for ends far apart (-max to max), giving inf or NaN.
+    const float r = float(double(a) + (double(b) - double(a)) * double(value()));
     // Rounding may step just past an end; keep the promise of [a, b].
     float lo = a < b ? a : b, hi = a < b ? b : a;
     return r < lo ? lo : (r > hi ? hi : r);

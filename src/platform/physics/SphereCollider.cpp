@@ -34,7 +34,7 @@ bool SphereCollider::IntersectRay(const Ray& ray, float& distance, glm::vec3& no
     const float disc = b * b - cc;
     if (disc < 0.0f) return false;
     const float t = -b - std::sqrt(disc);
-    if (t < 0.0f) return false; // behind the origin
+    if (!(t >= 0.0f) || !std::isfinite(t)) return false; // behind the origin, or a NaN ray
     distance = t;
     const glm::vec3 radial = ray.GetPoint(t) - c;
     const float len = glm::length(radial);

@@ -1,6 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include "platform/Engine.h"
+#include "platform/math/Math.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Screen.h"
@@ -33,8 +34,26 @@ float Camera::Aspect() const {
     return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
 }
 
+namespace {
+
+// Content can give any lens. At 180 degrees or more the half tangent turns negative (a mirrored
+// picture), at 0 it is 0 (divisions by zero); NaN goes to the narrow end like Clamp does.
+float UsableFieldOfView(float degrees) {
+    return Clamp(degrees, 1e-3f, 179.0f);
+}
+float UsableNear(float nearPlane) {
+    return nearPlane > 1e-5f && std::isfinite(nearPlane) ? nearPlane : 1e-5f;
+}
+float UsableFar(float nearPlane, float farPlane) {
+    // The projection divides by far - near.
+    const float minFar = nearPlane * 1.001f + 1e-5f;
+    return farPlane > minFar && std::isfinite(farPlane) ? farPlane : minFar;
+}
+
+} // namespace
+
 glm::vec2 Camera::HalfTangents() const {
-    const float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float halfHeight = std::tan(glm::radians(UsableFieldOfView(fieldOfView)) * 0.5f);
     return {halfHeight * Aspect(), halfHeight};
 }
 
@@ -46,7 +65,9 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), Aspect(), nearClipPlane, farClipPlane);
+    const float nearPlane = UsableNear(nearClipPlane);
+    return glm::perspective(glm::radians(UsableFieldOfView(fieldOfView)), Aspect(), nearPlane,
+                            UsableFar(nearPlane, farClipPlane));
 }
 
 glm::vec3 Camera::WorldToViewportPoint(glm::vec3 world) const {
@@ -90,7 +111,7 @@ Ray Camera::ViewportPointToRay(glm::vec3 viewport) const {
                                    1.0f);
     const glm::quat rotation = glm::normalize(transform->GetRotation());
     Ray ray;
-    ray.origin = transform->GetPosition() + rotation * (localDirection * nearClipPlane);
+    ray.origin = transform->GetPosition() + rotation * (localDirection * UsableNear(nearClipPlane));
     ray.direction = glm::normalize(rotation * localDirection);
     return ray;
 }
