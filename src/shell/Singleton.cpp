@@ -32,9 +32,37 @@ platform::Routine Singleton::Preload() {
                                                  : "no such resource";
 }
 
+namespace {
+
+// The first "GameSave.unreadable-N" that names nothing yet.
+std::string FreeAsideKey(platform::PersistentStore& store) {
+    for (int n = 1;; ++n) {
+        std::string key = std::string(Singleton::SaveDataPath) + ".unreadable-" + std::to_string(n);
+        if (!store.Has(key) && !store.IsUnreadable(key)) return key;
+    }
+}
+
+} // namespace
+
 void Singleton::LoadSave() {
     saveData = SaveData();
-    if (!store || !store->Has(SaveDataPath)) return;
+    if (!store) return;
+    if (!store->Has(SaveDataPath)) {
+        if (!store->IsUnreadable(SaveDataPath)) return;
+        // The file is there but cannot be read: move it aside unread, or leave it and never save over it.
+        const std::string aside = FreeAsideKey(*store);
+        if (store->Rename(SaveDataPath, aside)) {
+            std::fprintf(stderr,
+                         "mergewood: warning: the saved game could not be read; its file is kept as %s, "
+                         "starting with a fresh record\n",
+                         aside.c_str());
+        } else {
+            saveBlocked = true;
+            std::fprintf(stderr, "mergewood: warning: the saved game could not be read and is left as it is; "
+                                 "this session will not save\n");
+        }
+        return;
+    }
     const std::string text = store->Get(SaveDataPath).value_or(std::string());
     std::string error;
     if (auto loaded = SaveData::FromJson(text, &error)) {
@@ -42,10 +70,7 @@ void Singleton::LoadSave() {
         return;
     }
     // Never lose a record we cannot read: keep its text aside and start afresh.
-    int n = 1;
-    while (store->Has(std::string(SaveDataPath) + ".unreadable-" + std::to_string(n)))
-        ++n;
-    const std::string aside = std::string(SaveDataPath) + ".unreadable-" + std::to_string(n);
+    const std::string aside = FreeAsideKey(*store);
     store->Set(aside, text);
     const bool kept = store->Save();
     std::fprintf(
@@ -55,7 +80,7 @@ void Singleton::LoadSave() {
 }
 
 void Singleton::Save() {
-    if (!store) return;
+    if (!store || saveBlocked) return;
     store->Set(SaveDataPath, saveData.ToJson());
     store->Save();
 }

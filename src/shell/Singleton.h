@@ -29,6 +29,8 @@ public:
     static inline platform::PersistentStore* store = nullptr;
     // Why resourceData is null, when it is.
     std::string resourceError;
+    // Set when a stored record could be neither read nor moved aside: saving would overwrite it.
+    bool saveBlocked = false;
 
     static platform::Routine Init();
     platform::Routine Preload();

@@ -271,3 +271,22 @@ TEST(PersistentStoreDefaultFolder, FollowsXdgThenHome) {
 }
 
 } // namespace
+
+TEST_F(PersistentStoreTest, AFileThatCannotBeReadIsNotAMissingKeyAndCanBeMovedAsideUnread) {
+    fs::create_directories(folder / "GameSave"); // opens, but reading fails
+    WriteFile(folder / "GameSave" / "inside", "keep");
+    WriteFile(folder / "Taken", "x");
+    PersistentStore store(folder);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.Has("GameSave"));
+    EXPECT_TRUE(store.IsUnreadable("GameSave"));
+    EXPECT_FALSE(store.IsUnreadable("Missing"));
+    (void)::testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(store.Rename("GameSave", "Taken")); // never over an existing key
+    EXPECT_TRUE(store.Rename("GameSave", "GameSave.unreadable-1"));
+    EXPECT_FALSE(store.IsUnreadable("GameSave"));
+    EXPECT_FALSE(store.Has("GameSave"));
+    EXPECT_EQ(ReadFile(folder / "GameSave.unreadable-1" / "inside"), "keep");
+    EXPECT_EQ(ReadFile(folder / "Taken"), "x");
+}

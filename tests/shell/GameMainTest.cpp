@@ -165,6 +165,19 @@ TEST_F(Boot, AnUnreadableRecordIsKeptAsideAndTheGameStartsFresh) {
     EXPECT_EQ(main->gameStat.currentMoney, 250);
 }
 
+TEST_F(Boot, ARecordThatCannotEvenBeReadIsMovedAsideUnreadAndNotOverwritten) {
+    // A directory where the record's file should be: opening works, reading fails.
+    fs::create_directories(tmp / "data" / "GameSave");
+    std::ofstream(tmp / "data" / "GameSave" / "inside") << "keep me";
+    ::testing::internal::CaptureStderr();
+    GameMain* main = Open();
+    ASSERT_GT(RunUntilLoaded(main), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("kept as GameSave.unreadable-1"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(tmp / "data" / "GameSave.unreadable-1" / "inside"), "keep me");
+    EXPECT_NE(ReadFile(tmp / "data" / "GameSave").find("\"initialized\":true"), std::string::npos);
+}
+
 TEST_F(Boot, AReloadKeepsTheProcessDataAndReadsNothingAgain) {
     GameMain* first = Open();
     ASSERT_GT(RunUntilLoaded(first), 0);

@@ -87,7 +87,10 @@ const std::optional<std::string>& PersistentStore::Load(const std::string& key) 
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // A missing file is simply no key; anything else is worth a line, but still no key.
-        if (errno != ENOENT) Report("cannot open", path, errno);
+        if (errno != ENOENT) {
+            Report("cannot open", path, errno);
+            unreadable.insert(key);
+        }
         return entry;
     }
     std::string bytes;
@@ -97,6 +100,7 @@ const std::optional<std::string>& PersistentStore::Load(const std::string& key) 
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             Report("cannot read", path, errno);
+            unreadable.insert(key);
             ::close(fd);
             return entry;
         }
@@ -114,6 +118,28 @@ bool PersistentStore::Has(const std::string& key) const {
 
 std::optional<std::string> PersistentStore::Get(const std::string& key) const {
     return Load(key);
+}
+
+bool PersistentStore::IsUnreadable(const std::string& key) const {
+    Load(key);
+    return unreadable.count(key) > 0;
+}
+
+bool PersistentStore::Rename(const std::string& from, const std::string& to) {
+    if (Has(to) || IsUnreadable(to)) return false;
+    const std::filesystem::path source = folder / FileNameForKey(from);
+    const std::filesystem::path target = folder / FileNameForKey(to);
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        Report("cannot rename", source, errno);
+        return false;
+    }
+    SyncFolder(folder);
+    // Both names are read afresh next time.
+    cache.erase(from);
+    cache.erase(to);
+    unreadable.erase(from);
+    dirty.erase(from);
+    return true;
 }
 
 void PersistentStore::Set(const std::string& key, std::string value) {

@@ -32,6 +32,13 @@ public:
     // later Save() tries again.
     bool Save();
 
+    // A key whose file is there but could not be read (an I/O error, a directory in its place):
+    // not the same as a missing key, and never to be overwritten unawares.
+    bool IsUnreadable(const std::string& key) const;
+    // Gives a key's file another key's name without reading it; false when the other key
+    // already exists or the rename failed (a line on stderr).
+    bool Rename(const std::string& from, const std::string& to);
+
     const std::filesystem::path& Folder() const { return folder; }
 
 private:
@@ -41,6 +48,8 @@ private:
     std::filesystem::path folder;
     // Every key looked at so far; nullopt = no such key on disk.
     mutable std::map<std::string, std::optional<std::string>> cache;
+    // Keys whose file exists but could not be read.
+    mutable std::set<std::string> unreadable;
     // Keys Set() since their last successful write.
     std::set<std::string> dirty;
 };
