@@ -154,6 +154,8 @@ TEST_F(InputReplay, BadLinesNameTheFileAndLine) {
     } catch (const ReplayError& e) {
         EXPECT_EQ(std::string(e.what()), missing + ": cannot open the replay file");
     }
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    EXPECT_THROW(ReplaySource::Load(folder), ReplayError);
 }
 
 TEST_F(InputReplay, FeedsFramesFromStartToTouchZero) {

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +31,9 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 } // namespace
 
 ReplaySource ReplaySource::Load(const std::string& path) {
+    std::error_code ec;
+    // A folder opens as a stream too, and would read as an empty replay.
+    if (std::filesystem::is_directory(path, ec)) throw ReplayError(path + ": is a folder, not a replay file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ReplayError(path + ": cannot open the replay file");
     std::ostringstream text;
