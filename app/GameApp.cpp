@@ -71,7 +71,6 @@ int RunGame(const CommandLine& cl) {
 
     platform::PersistentStore store(cl.dataDir.empty() ? platform::PersistentStore::DefaultFolder()
                                                        : fs::path(cl.dataDir));
-    Singleton::assets = &assets;
     Singleton::store = &store;
 
     platform::Engine engine;
@@ -118,8 +117,9 @@ int RunGame(const CommandLine& cl) {
                 exitCode = engine.ExitCode();
                 break;
             }
-            GameMain* main = FindGameMain(engine);
-            if (!started && main && main->IsLoaded()) {
+            // The scene is searched only until start-up has finished, not every frame of play.
+            GameMain* main = started ? nullptr : FindGameMain(engine);
+            if (main && main->IsLoaded()) {
                 started = true;
                 // Replays and recordings count frames from the first frame after start-up.
                 if (replay) replay->Start();

@@ -19,6 +19,7 @@ platform::Routine Singleton::Init() {
 }
 
 platform::Routine Singleton::Preload() {
+    platform::AssetDatabase* assets = platform::AssetDatabase::current;
     if (!assets) {
         resourceError = "no content folder is set up";
         co_return;

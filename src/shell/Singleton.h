@@ -8,7 +8,6 @@
 #include <string>
 
 namespace platform {
-class AssetDatabase;
 class PersistentStore;
 } // namespace platform
 
@@ -24,8 +23,8 @@ public:
     static constexpr const char* ResourceDataPath = "ResourcesData";
     static constexpr const char* SaveDataPath = "GameSave";
 
-    // Engine services the holder reaches; the boot (or a test) sets them before Init runs.
-    static inline platform::AssetDatabase* assets = nullptr;
+    // The store the record lives in; the boot (or a test) sets it before Init runs. The data
+    // asset comes from the engine's current asset database.
     static inline platform::PersistentStore* store = nullptr;
     // Why resourceData is null, when it is.
     std::string resourceError;

@@ -54,7 +54,6 @@ protected:
     void TearDown() override {
         engine.reset();
         Singleton::instance.reset();
-        Singleton::assets = nullptr;
         Singleton::store = nullptr;
         platform::Layers::ResetToDefaults();
         fs::remove_all(tmp);
@@ -63,7 +62,6 @@ protected:
         engine.reset();
         assets = std::make_unique<platform::AssetDatabase>(folder);
         assets->LoadProject();
-        Singleton::assets = assets.get();
         Singleton::store = store.get();
         engine = std::make_unique<Engine>();
         assets->Install(*engine);
