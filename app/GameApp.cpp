@@ -13,9 +13,8 @@
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UiDump.h"
-#include "runtime/GameTypes.h"
 #include "shell/GameMain.h"
-#include "shell/ShellTypes.h"
+#include "shell/GameTypes.h"
 #include "shell/Singleton.h"
 
 #include "FrameStats.h"
@@ -53,8 +52,7 @@ GameMain* FindGameMain(platform::Engine& engine) {
 
 int RunGame(const CommandLine& cl) {
     platform::RegisterEngineTypes();
-    Tamsel::RegisterGameTypes();
-    RegisterShellTypes();
+    RegisterGameTypes();
     if (cl.seed) platform::Random::InitState(*cl.seed);
 
     platform::AssetDatabase assets(FindAssets(cl));

@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "production/BuildSpotComponent.h"
 #include "runtime/GameEvent.h"
+#include "shell/GameTypes.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -122,7 +123,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    ECSDefinition::Init();
+    InitGameTypeNumbers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CapturingReporter reporter;

@@ -2,9 +2,8 @@
 
 namespace Tamsel {
 
-// Registers EntityComponent with the behaviours and every component type under its class name, for
-// the content loader and the template copier. Call once at start-up (explicitly: static libraries
-// drop self-registering initialisers). Repeated calls do nothing.
+// Registers EntityComponent with the behaviours, for the content loader and the template copier.
+// Call at start-up (explicitly: static libraries drop self-registering initialisers).
 void RegisterCoreTypes();
 
 } // namespace Tamsel

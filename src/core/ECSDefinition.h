@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/TypeRow.h"
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -16,7 +19,7 @@ class IComponent;
 class ComponentGroup;
 
 // The process-wide numbering of component types (id, bit) and group types (slot). Filled once by
-// Init from the game's registration table; entity arrays, masks and chunks all rest on it.
+// Init from the game's type tables; entity arrays, masks and chunks all rest on it.
 class ECSDefinition {
 public:
     static inline int TypeNumbers = 0;
@@ -33,8 +36,16 @@ public:
     };
     static inline std::vector<GroupType> groupTypes;
 
-    // Numbers the game's 17 component types and 10 group types; later calls do nothing.
-    static void Init();
+    // Numbers the component types, then the group types, in table order; later calls do nothing.
+    template <class... C, class... G>
+    static void Init(const std::tuple<TypeRow<C>...>& components, const std::tuple<TypeRow<G>...>& groups) {
+        (void)components;
+        (void)groups;
+        if (initialized) return;
+        initialized = true;
+        (RegisterComponent<C>(), ...);
+        (RegisterGroup<G>(), ...);
+    }
 
     // 1 << (id mod 64) in 64 bits: a 65th type shares bit 0 with the first.
     static constexpr std::int64_t ComputeBit(int id) {

@@ -2,9 +2,13 @@
 
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
+#include "economy/AreaMoveButton.h"
 #include "economy/BonusMoneyTextEffectComponent.h"
+#include "economy/EffectSpawnUI.h"
+#include "economy/GamePlayUI.h"
 #include "economy/MoneyEffectComponent.h"
 #include "economy/TapEffectGroup.h"
+#include "economy/UpgradeData.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"

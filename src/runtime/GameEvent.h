@@ -1,14 +1,16 @@
 #pragma once
 
-#include "economy/UpgradeType.h"
 #include "platform/physics/RaycastHit.h"
-#include "production/MaterialType.h"
 #include "runtime/Event.h"
-#include "services/HapticsType.h"
 
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
+
+// Opaque: handlers see the enums' full declarations through their own includes.
+enum class HapticsType : int;
+enum class MaterialType : int;
+enum class UpgradeType : int;
 
 class Area;
 class BuildingSpotGroup;

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "core/EntityComponent.h"
-#include "economy/EffectSpawnUI.h"
-#include "economy/GamePlayUI.h"
-#include "economy/UpgradeData.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Layers.h"
@@ -17,6 +14,9 @@
 #include <vector>
 
 class CharacterComponent;
+class EffectSpawnUI;
+class GamePlayUI;
+class UpgradeData;
 class UpgradeUI;
 
 // The scene's shared state and tuning, one instance handed to every system. Scene references and

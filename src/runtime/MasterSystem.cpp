@@ -93,7 +93,13 @@ void MasterSystem::RemoveSystem(AGameSystem* gameSystem) {
     }
 }
 
+MasterSystem::~MasterSystem() {
+    Destructor();
+}
+
 void MasterSystem::Destructor() {
+    if (destroyed) return;
+    destroyed = true;
     for (AGameSystem* system : Snapshot(systems))
         system->OnDestroy();
     // The phase lists point into the systems: they go with them.

@@ -43,6 +43,8 @@ public:
     // subscribe, in array order.
     MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGameSystem>> systems,
                  platform::Scene* scene = nullptr);
+    // Tears down as Destructor does, unless that already ran.
+    ~MasterSystem();
     MasterSystem(const MasterSystem&) = delete;
     MasterSystem& operator=(const MasterSystem&) = delete;
 
@@ -54,8 +56,11 @@ public:
     // Stops listing the system (and updating it); it is neither told nor unsubscribed.
     void RemoveSystem(AGameSystem* gameSystem);
     // Tears down: OnDestroy of every system, then drops the systems, the chunks, the spawn functions
-    // and the hub. The master system must not be updated afterwards.
+    // and the hub. The master system must not be updated afterwards. Later calls do nothing.
     void Destructor();
+
+private:
+    bool destroyed = false;
 };
 
 } // namespace Tamsel

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "characters/MergeableType.h"
 #include "core/EntityComponent.h"
 #include "platform/assets/DataAsset.h"
 #include "platform/math/AnimationCurve.h"
 
 #include <vector>
+
+class MergeableType;
 
 // The data asset "ResourcesData": easing curves, templates and hold-to-repeat timing.
 class ResourcesData : public platform::DataAsset {

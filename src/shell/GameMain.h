@@ -1,5 +1,9 @@
 #pragma once
 
+// GameStat names these by pointer; its fields are read and copied with GameMain.
+#include "economy/EffectSpawnUI.h"
+#include "economy/GamePlayUI.h"
+#include "economy/UpgradeData.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/SceneBehaviour.h"
 #include "runtime/GameStat.h"

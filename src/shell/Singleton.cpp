@@ -1,4 +1,5 @@
 #include "shell/Singleton.h"
+#include "shell/GameTypes.h"
 
 #include "core/ECSDefinition.h"
 #include "platform/assets/AssetDatabase.h"
@@ -12,7 +13,7 @@ platform::Routine Singleton::Init() {
     if (instance) co_return;
     platform::Time::targetFrameRate = 60;
     instance = std::make_unique<Singleton>();
-    Tamsel::ECSDefinition::Init();
+    InitGameTypeNumbers();
     Definition::Init();
     co_await instance->Preload();
     instance->LoadSave();

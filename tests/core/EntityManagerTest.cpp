@@ -9,6 +9,7 @@
 #include "production/MaterialCarryingSpotGroup.h"
 #include "production/MaterialCreatingSpotGroup.h"
 #include "services/LifeTimeGroup.h"
+#include "shell/GameTypes.h"
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
     std::unique_ptr<EntityManager> manager;
 
     void SetUp() override {
-        ECSDefinition::Init();
+        InitGameTypeNumbers();
         manager = std::make_unique<EntityManager>();
     }
 

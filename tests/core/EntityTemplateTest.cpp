@@ -1,5 +1,4 @@
 #include "characters/WorkSpotComponent.h"
-#include "core/CoreTypes.h"
 #include "core/EntityComponent.h"
 #include "platform/assets/ContentError.h"
 #include "platform/scene/Scene.h"
@@ -8,6 +7,7 @@
 #include "production/BuildSpotComponent.h"
 #include "production/MaterialCreatingComponent.h"
 #include "production/StockSpotComponent.h"
+#include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,7 @@ namespace {
 
 class EntityTemplateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ECSDefinition::Init();
-        RegisterCoreTypes();
-    }
+    void SetUp() override { RegisterGameTypes(); }
 
     // Reads an EntityComponent's JSON the way the content loader does, "#id" naming objects of `scene`.
     static void Read(EntityComponent& holder, const char* text, platform::Scene& scene) {

@@ -1,35 +1,9 @@
-#include "characters/CharacterComponent.h"
-#include "characters/CharacterGroup.h"
-#include "characters/CharacterPutableComponent.h"
-#include "characters/MergeAreaComponent.h"
-#include "characters/TopDownCharacterGroup.h"
-#include "characters/TopDownCharacterMovementComponent.h"
-#include "characters/WorkSpotComponent.h"
-#include "characters/WorkSpotGroup.h"
-#include "core/CoreTypes.h"
 #include "core/ECSDefinition.h"
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
-#include "economy/BonusMoneyTextEffectComponent.h"
-#include "economy/MoneyEffectComponent.h"
-#include "economy/ObjectLockComponent.h"
-#include "economy/ObjectLockGroup.h"
-#include "economy/TapEffectComponent.h"
-#include "economy/TapEffectGroup.h"
 #include "platform/scene/Scene.h"
-#include "production/BuildSpotComponent.h"
-#include "production/BuildingComponent.h"
-#include "production/BuildingSpotGroup.h"
-#include "production/MaterialCarryingComponent.h"
-#include "production/MaterialCarryingSpotGroup.h"
-#include "production/MaterialComponent.h"
-#include "production/MaterialCreatingComponent.h"
-#include "production/MaterialCreatingSpotGroup.h"
-#include "production/StockSpotComponent.h"
-#include "production/StockSpotGroup.h"
-#include "services/LifeTimeComponent.h"
-#include "services/LifeTimeGroup.h"
-#include "services/SpawnSoundComponent.h"
+#include "platform/scene/TypeRegistry.h"
+#include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>
 #include <typeindex>
@@ -45,58 +19,58 @@ class EntityTest : public ::testing::Test {
 protected:
     platform::Scene scene{"test", true};
 
-    void SetUp() override { ECSDefinition::Init(); }
+    void SetUp() override { InitGameTypeNumbers(); }
 
     EntityComponent* MakeHolder() { return scene.CreateObject("holder")->AddBehaviour<EntityComponent>(); }
 };
 
 } // namespace
 
-TEST_F(EntityTest, RegistrationTableNumbersTypesDenselyInOrder) {
-    const std::type_index components[] = {typeid(BonusMoneyTextEffectComponent),
-                                          typeid(BuildingComponent),
-                                          typeid(BuildSpotComponent),
-                                          typeid(CharacterComponent),
-                                          typeid(CharacterPutableComponent),
-                                          typeid(MaterialCarryingComponent),
-                                          typeid(MaterialComponent),
-                                          typeid(MaterialCreatingComponent),
-                                          typeid(MergeAreaComponent),
-                                          typeid(MoneyEffectComponent),
-                                          typeid(ObjectLockComponent),
-                                          typeid(StockSpotComponent),
-                                          typeid(TapEffectComponent),
-                                          typeid(WorkSpotComponent),
-                                          typeid(LifeTimeComponent),
-                                          typeid(SpawnSoundComponent),
-                                          typeid(TopDownCharacterMovementComponent)};
-    ASSERT_EQ(ECSDefinition::TypeNumbers, 17);
-    for (int i = 0; i < 17; ++i) {
-        EXPECT_EQ(ECSDefinition::GetComponentId(components[i]), i) << components[i].name();
-        EXPECT_EQ(ECSDefinition::GetComponentBit(components[i]), std::int64_t{1} << i);
-    }
-    EXPECT_EQ(ECSDefinition::GetComponentId<WorkSpotComponent>(), 13);
-    EXPECT_EQ(ECSDefinition::GetComponentBit<TopDownCharacterMovementComponent>(), std::int64_t{1} << 16);
+// The numbering and the name registry walk the game's one type list: ids, bits and slots follow
+// its order, and every component loads under its row's name.
+TEST_F(EntityTest, GameTypeListNumbersTypesDenselyInOrder) {
+    RegisterGameTypes();
+    constexpr int componentCount = std::tuple_size_v<std::remove_cv_t<decltype(gameComponentTypes)>>;
+    constexpr int groupCount = std::tuple_size_v<std::remove_cv_t<decltype(gameGroupTypes)>>;
+    ASSERT_EQ(ECSDefinition::TypeNumbers, componentCount);
+    ASSERT_EQ(ECSDefinition::groupNumbers, groupCount);
+    EXPECT_EQ(componentCount, 17);
+    EXPECT_EQ(groupCount, 10);
 
-    const std::type_index groups[] = {typeid(BuildingSpotGroup),
-                                      typeid(CharacterGroup),
-                                      typeid(MaterialCarryingSpotGroup),
-                                      typeid(MaterialCreatingSpotGroup),
-                                      typeid(ObjectLockGroup),
-                                      typeid(StockSpotGroup),
-                                      typeid(TapEffectGroup),
-                                      typeid(WorkSpotGroup),
-                                      typeid(LifeTimeGroup),
-                                      typeid(TopDownCharacterGroup)};
-    ASSERT_EQ(ECSDefinition::groupNumbers, 10);
-    for (int s = 0; s < 10; ++s)
-        EXPECT_EQ(ECSDefinition::GetComponentGroupIDSlot(groups[s]), s);
-    EXPECT_EQ(ECSDefinition::GetComponentGroupIDSlot<TopDownCharacterGroup>(), 9);
+    int i = 0;
+    std::apply(
+        [&](const auto&... row) {
+            auto check = [&](const auto& r) {
+                using T = typename std::remove_cvref_t<decltype(r)>::Type;
+                EXPECT_EQ(ECSDefinition::GetComponentId<T>(), i) << r.name;
+                EXPECT_EQ(ECSDefinition::GetComponentBit<T>(), std::int64_t{1} << i) << r.name;
+                const auto* entry = platform::TypeRegistry<IComponent>::Find(r.name);
+                ASSERT_NE(entry, nullptr) << r.name;
+                std::unique_ptr<IComponent> made = entry->create();
+                EXPECT_EQ(std::type_index(typeid(*made)), std::type_index(typeid(T))) << r.name;
+                ++i;
+            };
+            (check(row), ...);
+        },
+        gameComponentTypes);
 
-    // A second Init changes nothing.
-    ECSDefinition::Init();
-    EXPECT_EQ(ECSDefinition::TypeNumbers, 17);
-    EXPECT_EQ(ECSDefinition::groupNumbers, 10);
+    int s = 0;
+    std::apply(
+        [&](const auto&... row) {
+            auto check = [&](const auto& r) {
+                using G = typename std::remove_cvref_t<decltype(r)>::Type;
+                EXPECT_EQ(ECSDefinition::GetComponentGroupIDSlot<G>(), s) << r.name;
+                EXPECT_EQ(ECSDefinition::groupTypes[static_cast<size_t>(s)].type, std::type_index(typeid(G)));
+                ++s;
+            };
+            (check(row), ...);
+        },
+        gameGroupTypes);
+
+    // A second numbering changes nothing.
+    InitGameTypeNumbers();
+    EXPECT_EQ(ECSDefinition::TypeNumbers, componentCount);
+    EXPECT_EQ(ECSDefinition::groupNumbers, groupCount);
 }
 
 TEST(ComponentBit, IsOneShiftedByIdModulo64In64Bits) {

@@ -1,4 +1,9 @@
 #include "economy/GameRuleSystem.h"
+#include "economy/AreaMoveButton.h"
+#include "economy/EffectSpawnUI.h"
+#include "economy/GamePlayUI.h"
+#include "economy/UpgradeData.h"
+#include "services/HapticsType.h"
 
 #include "core/ECSDefinition.h"
 #include "core/EntityComponent.h"
@@ -13,9 +18,9 @@
 #include "platform/storage/PersistentStore.h"
 #include "platform/ui/Screen.h"
 #include "runtime/GameStat.h"
-#include "runtime/GameTypes.h"
 #include "runtime/MasterSystem.h"
 #include "services/TweenSystem.h"
+#include "shell/GameTypes.h"
 #include "shell/Singleton.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +71,9 @@ protected:
     std::vector<TouchEvent> touchBegins, touchEnds;
 
     void SetUp() override {
-        Tamsel::ECSDefinition::Init();
+        InitGameTypeNumbers();
         platform::RegisterEngineTypes(); // templates are copied through the type registries
-        Tamsel::RegisterGameTypes();
+        RegisterGameTypes();
         platform::Screen::SetSize(540, 960);
         folder = std::filesystem::temp_directory_path() /
                  ("mergewood-economy-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

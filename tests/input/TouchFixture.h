@@ -11,8 +11,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "runtime/GameStat.h"
-#include "runtime/GameTypes.h"
 #include "runtime/MasterSystem.h"
+#include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,7 @@ protected:
         Input::Reset();
         MultiPlatformTouchUtils::Reset();
         platform::Screen::SetSize(540, 960);
-        Tamsel::ECSDefinition::Init();
-        Tamsel::RegisterGameTypes();
+        RegisterGameTypes();
         scene = &engine.SetScene(std::make_unique<platform::Scene>("touch"));
         scene->CreateObject("EventSystem")->AddBehaviour<platform::EventSystem>();
         platform::SceneObject* canvas = scene->CreateObject("Canvas");

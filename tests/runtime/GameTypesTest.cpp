@@ -1,4 +1,4 @@
-#include "runtime/GameTypes.h"
+#include "shell/GameTypes.h"
 #include "characters/CharacterComponent.h"
 #include "core/EntityComponent.h"
 #include "platform/EngineTypes.h"
@@ -30,7 +30,7 @@ void Read(const char* type, platform::SceneBehaviour& behaviour, const char* tex
 // The animators and renderers of workers, buildings and breakable objects come from content and
 // follow a template copy to the copy's own.
 TEST(GameTypes, AnimatorAndRendererFieldsAreContent) {
-    ECSDefinition::Init();
+    InitGameTypeNumbers();
     platform::RegisterEngineTypes();
     RegisterGameTypes();
     platform::Scene scene("level", true);

@@ -19,11 +19,11 @@
 #include "runtime/Definition.h"
 #include "runtime/GameMainUpdater.h"
 #include "runtime/GameStat.h"
-#include "runtime/GameTypes.h"
 #include "services/HapticsSystem.h"
 #include "services/LifeTimeSystem.h"
 #include "services/PoolSystem.h"
 #include "services/TweenSystem.h"
+#include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -111,10 +111,7 @@ protected:
     Log log;
     platform::Scene scene{"world", true};
 
-    void SetUp() override {
-        ECSDefinition::Init();
-        RegisterGameTypes();
-    }
+    void SetUp() override { RegisterGameTypes(); }
 
     Entity* Character() {
         auto* holder = scene.CreateObject("worker")->AddBehaviour<EntityComponent>();
@@ -254,6 +251,24 @@ TEST_F(MasterSystemTest, TearDownTellsEverySystemThenDropsTheServices) {
     EXPECT_EQ(master.gameEvent, nullptr);
     EXPECT_EQ(master.gameFunction, nullptr);
     EXPECT_TRUE(master.entityManager->ChunkOf<CharacterGroup>().groups.empty());
+}
+
+TEST_F(MasterSystemTest, GoingOutOfScopeTearsDownInTheSameOrderOnce) {
+    {
+        MasterSystem master(&stat, List(std::make_unique<Probe>(&log, "plain"),
+                                        std::make_unique<LastWordsProbe>(&log, "last")));
+        log.clear();
+    }
+    EXPECT_EQ(log, (Log{"plain.destroy", "last.destroy", "last.gone:hub:0"}));
+
+    log.clear();
+    {
+        MasterSystem master(&stat, List(std::make_unique<Probe>(&log, "plain")));
+        log.clear();
+        master.Destructor();
+        master.Destructor();
+    }
+    EXPECT_EQ(log, (Log{"plain.destroy"}));
 }
 
 TEST_F(MasterSystemTest, TheGameSystemsUpdateInTheirFixedOrder) {

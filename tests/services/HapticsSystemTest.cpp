@@ -1,4 +1,5 @@
 #include "services/HapticsSystem.h"
+#include "shell/GameTypes.h"
 
 #include "core/ECSDefinition.h"
 #include "platform/android/AndroidBridge.h"
@@ -24,7 +25,7 @@ protected:
     platform::RecordingAndroidBridge* bridge = nullptr;
 
     void SetUp() override {
-        ECSDefinition::Init();
+        InitGameTypeNumbers();
         auto recording = std::make_unique<platform::RecordingAndroidBridge>();
         bridge = recording.get();
         platform::AndroidBridge::Install(std::move(recording));

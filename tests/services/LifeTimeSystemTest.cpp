@@ -3,11 +3,11 @@
 #include "core/EntityComponent.h"
 #include "platform/scene/Scene.h"
 #include "runtime/GameStat.h"
-#include "runtime/GameTypes.h"
 #include "runtime/MasterSystem.h"
 #include "services/LifeTimeComponent.h"
 #include "services/LifeTimeGroup.h"
 #include "services/PoolSystem.h"
+#include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@ protected:
     std::vector<Entity*> removed;
 
     void SetUp() override {
-        ECSDefinition::Init();
         RegisterGameTypes();
         std::vector<std::unique_ptr<AGameSystem>> systems;
         systems.push_back(std::make_unique<PoolSystem>());

@@ -5,9 +5,9 @@
 #include "core/EntityComponent.h"
 #include "platform/scene/Scene.h"
 #include "runtime/GameStat.h"
-#include "runtime/GameTypes.h"
 #include "runtime/MasterSystem.h"
 #include "services/LifeTimeComponent.h"
+#include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -25,7 +25,6 @@ protected:
     PoolSystem* poolSystem = nullptr;
 
     void SetUp() override {
-        ECSDefinition::Init();
         RegisterGameTypes();
         std::vector<std::unique_ptr<AGameSystem>> systems;
         systems.push_back(std::make_unique<PoolSystem>());

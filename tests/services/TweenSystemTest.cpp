@@ -1,4 +1,5 @@
 #include "services/TweenSystem.h"
+#include "shell/GameTypes.h"
 
 #include "core/ECSDefinition.h"
 #include "runtime/GameEvent.h"
@@ -33,7 +34,7 @@ protected:
     TweenSystem* tween = nullptr;
 
     void SetUp() override {
-        ECSDefinition::Init();
+        InitGameTypeNumbers();
         std::vector<std::unique_ptr<AGameSystem>> systems;
         systems.push_back(std::make_unique<TweenSystem>());
         master = std::make_unique<MasterSystem>(&stat, std::move(systems));

@@ -10,9 +10,8 @@
 #include "platform/time/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "runtime/GameMainUpdater.h"
-#include "runtime/GameTypes.h"
 #include "shell/FadeLayer.h"
-#include "shell/ShellTypes.h"
+#include "shell/GameTypes.h"
 #include "shell/Singleton.h"
 
 #include <filesystem>
@@ -40,8 +39,7 @@ protected:
 
     void SetUp() override {
         platform::RegisterEngineTypes();
-        Tamsel::RegisterGameTypes();
-        RegisterShellTypes();
+        RegisterGameTypes();
         Singleton::instance.reset();
         platform::Time::Reset();
         tmp = fs::temp_directory_path() / ("mergewood-shell-" + std::to_string(::getpid()) + "-" +

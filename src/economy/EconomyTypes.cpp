@@ -1,0 +1,16 @@
+#include "economy/EconomyTypes.h"
+
+#include "economy/AreaMoveButton.h"
+#include "economy/EffectSpawnUI.h"
+#include "economy/GamePlayUI.h"
+#include "economy/UpgradeData.h"
+#include "platform/scene/TypeRegistry.h"
+
+void RegisterEconomyTypes() {
+    using platform::BehaviourRegistry;
+    BehaviourRegistry::Register<GamePlayUI>("GamePlayUI");
+    BehaviourRegistry::Register<AreaMoveButton>("AreaMoveButton");
+    BehaviourRegistry::Register<EffectSpawnUI>("EffectSpawnUI");
+
+    platform::DataAssetRegistry::Register<UpgradeData>("UpgradeData");
+}

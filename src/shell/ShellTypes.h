@@ -1,4 +1,0 @@
-#pragma once
-
-// Registers the shell's behaviours (GameMain, FadeLayer) under their names.
-void RegisterShellTypes();
