@@ -49,7 +49,7 @@ using Tamsel::EntityComponent;
 // a stand-in for the production systems seats and frees workers as they would. Everything raised
 // that matters here is written to `log`, in order.
 class CharacterFixture : public ::testing::Test {
-protected:
+public:                                       // open to the table-driven tests
     static constexpr float dt = 1.0f / 64.0f; // exact in binary: clocks add up without drift
     static constexpr int characterLayer = 8, effectLayer = 9, groundLayer = 10, workSpotLayer = 11;
 
