@@ -261,7 +261,8 @@ public:                                       // open to the table-driven tests
             };
         e.onAlternateWorking += [this](CharacterComponent* merged, CharacterComponent* old,
                                        WorkSpotComponent* ws, CharacterWorkingSpot* chws) {
-            log.push_back("alternate " + Name(merged->owner) + " for " + Name(old->owner) + " " +
+            // The new worker is announced only after this: named by its level.
+            log.push_back("alternate W" + std::to_string(Level(merged)) + " for " + Name(old->owner) + " " +
                           SlotName(ws, chws));
         };
     }
