@@ -14,6 +14,8 @@
 
 class BuildingSpotGroup;
 class FadeLayer;
+class WorkSpotComponent;
+struct ExistCharacterInfo;
 
 namespace Tamsel {
 class GameMainUpdater;
@@ -69,4 +71,14 @@ private:
     void InitializeWorkingSpotLockData();
     void InitializeBuildingLevel();
     void Fail(const std::string& message);
+
+    // The steps of LoadSaveData after the money (WorldRestore.cpp).
+    void LoadWorkSpot();
+    void LoadBuilding();
+    void LoadWorkingSpotLockData();
+    void LoadExistCharacters();
+    void SetupCharacter(const ExistCharacterInfo& info);
+    void PlaceCharacterOnMergeArea(int level);
+    // False when the spot has no free unlocked slot (nothing was spawned).
+    bool PlaceCharacterOnWorkSpot(int level, WorkSpotComponent* targetSpot);
 };
