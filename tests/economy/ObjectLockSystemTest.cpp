@@ -5,9 +5,12 @@
 #include "economy/GameRuleSystem.h"
 #include "economy/ObjectLockComponent.h"
 #include "economy/ObjectLockSystem.h"
+#include "platform/EngineTypes.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Template.h"
 #include "platform/ui/Text.h"
 #include "services/TweenSystem.h"
 #include "shell/Singleton.h"
@@ -332,6 +335,39 @@ TEST_F(LockFixture, AFinishedBuildingOpensEveryAreaLockAtOnce) {
     EXPECT_TRUE(parts.SlotsOpen());
     EXPECT_TRUE(price.lock->isLock);
     EXPECT_EQ(stat.currentMoney, 1000);
+}
+
+TEST_F(LockFixture, TheShippedLockedRockSpotSellsItsRock) {
+    platform::RegisterEngineTypes();
+    platform::AssetDatabase assets(MERGEWOOD_SOURCE_ASSETS);
+    assets.LoadProject();
+    platform::SceneObject* copy =
+        platform::Instantiate(*assets.LoadTemplate("templates/LockedRockSpot.json"), *scene);
+    copy->transform.localPosition = {0.0f, -3.0f, 0.0f};
+    stat.touchableLayerMask.value = 1 << copy->layer;
+    auto* ec = copy->GetBehaviour<EntityComponent>();
+    levelEntities.push_back(ec);
+    ObjectLockComponent* lock = ec->ToEntity()->GetComponent<ObjectLockComponent>();
+    ASSERT_NE(lock, nullptr);
+    platform::SceneObject* rock = lock->lockSpotObjectTransform->gameObject;
+    Start(300);
+
+    EXPECT_EQ(lock->moneyText->text, "$ 300");
+    EXPECT_FALSE(rock->ActiveSelf());
+    ASSERT_EQ(lock->renderers.size(), 1u);
+    EXPECT_EQ(lock->renderers[0]->PropertyBlock().GetFloat(ObjectLockSystem::AdditiveParam),
+              ObjectLockSystem::effectAdditive);
+
+    const glm::vec3 screen =
+        stat.mainCamera->WorldToScreenPoint(copy->transform.GetPosition() + glm::vec3(0.0f, 0.5f, 0.0f));
+    Lock tapped;
+    tapped.screen = {screen.x, screen.y};
+    Tap(tapped);
+    EXPECT_EQ(raised, (std::vector<std::string>{"pay 300", "save money=0 open="}));
+    Frames(9);
+    EXPECT_FALSE(lock->isLock);
+    EXPECT_TRUE(rock->ActiveSelf());
+    EXPECT_FALSE(lock->lockObjectTransform->gameObject->ActiveSelf());
 }
 
 } // namespace
