@@ -25,8 +25,9 @@ using platform::Input;
 using platform::InputEvent;
 using Lines = std::vector<std::string>;
 
-// A master system over just a touch system, on a 540 x 960 screen with a 200 x 100 button at the
-// centre (170..370 x 430..530). Every touch event is written to `log` as "name x,y,z".
+// A master system over a touch system (and what AddSystems adds), on a 540 x 960 screen with a
+// 200 x 100 button at the centre (170..370 x 430..530). Every touch event is written to `log` as
+// "name x,y,z".
 class TouchFixture : public ::testing::Test {
 protected:
     platform::Engine engine;
@@ -72,6 +73,7 @@ protected:
         MultiPlatformTouchUtils::Reset();
         std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
         systems.push_back(std::make_unique<TouchSystem>());
+        AddSystems(systems);
         master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), scene);
         touch = static_cast<TouchSystem*>(master->systems[0].get());
         auto& e = *master->gameEvent;
@@ -83,6 +85,9 @@ protected:
         Record(e.onDoubleTouch, "double");
         Record(e.onLongTouchBegin, "long");
     }
+
+    // A derived fixture's systems, run after the touch system as in the game.
+    virtual void AddSystems(std::vector<std::unique_ptr<Tamsel::AGameSystem>>&) {}
 
     void Record(Tamsel::Event<glm::vec3>& event, std::string name) {
         event += [this, name](glm::vec3 p) { log.push_back(name + " " + Text(p)); };
