@@ -190,7 +190,7 @@ void GameMain::SaveWorkingSpotLockData() {
     masterSystem->entityManager->Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
         // A lock still animating open is already paid for: it is saved as open.
         if (WorkSpotComponent* ws = LockTargetSpot(&group))
-            table.Add(ws->ID, group.data1->isLock && !group.data1->isMoving);
+            table.Add(ws->ID, !group.data1->IsUnlockedForSave());
     });
     Singleton::instance->Save();
 }
