@@ -197,7 +197,7 @@ bool BuildingSystem::PopStockMaterial(BuildingSpotGroup& group) {
         MaterialComponent* material = pile.materials.back();
         if (!material || !CheckBuildingLevelUp(group, material->materialType)) continue;
         material->moveTimeCount = 0.0f;
-        gameEvent->onRemovedEntity.Invoke(material->owner);
+        if (material->owner) gameEvent->onRemovedEntity.Invoke(material->owner);
         pile.materials.pop_back();
         gameEvent->onPopStockMaterial.Invoke(stock, &pile);
         return true;
@@ -282,7 +282,8 @@ platform::Routine BuildingSystem::BuildingClearIE(BuildingSpotGroup* group) {
         co_await platform::NextFrame{};
     }
 
-    if (previous && previous != spot->currentBuilding) gameEvent->onRemovedEntity.Invoke(previous->owner);
+    if (previous && previous->owner && previous != spot->currentBuilding)
+        gameEvent->onRemovedEntity.Invoke(previous->owner);
     CharacterAnimateOnWorkingSpot(*group, Definition::idleAnimHash);
     ActivateClearEffect(*group, false);
     spot->isWaiting = false;

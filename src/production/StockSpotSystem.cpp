@@ -66,7 +66,7 @@ void StockSpotSystem::OnSpawnMaterial(Tamsel::Entity* targetSpot, MaterialCompon
         if (Fill(pile) >= stock->maxNumbers) gameEvent->onFullStock.Invoke(targetSpot, pile.materialType);
         return;
     }
-    gameEvent->onRemovedEntity.Invoke(material->owner);
+    if (material->owner) gameEvent->onRemovedEntity.Invoke(material->owner);
 }
 
 void StockSpotSystem::Iterate(StockSpotGroup& group, float deltaTime) {
@@ -76,6 +76,10 @@ void StockSpotSystem::Iterate(StockSpotGroup& group, float deltaTime) {
         // From the last: of two that land in one frame, the later one takes the lower place.
         for (size_t j = pile.effectMaterials.size(); j-- > 0;) {
             MaterialComponent* material = pile.effectMaterials[j];
+            if (!material) {
+                pile.effectMaterials.erase(pile.effectMaterials.begin() + static_cast<std::ptrdiff_t>(j));
+                continue;
+            }
             const glm::vec3 target = root + PlaceOffset(static_cast<int>(pile.materials.size()),
                                                         stock->maxWidth, stock->maxLength);
             const float t = material->moveTimeCount + deltaTime;
