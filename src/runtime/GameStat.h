@@ -14,6 +14,8 @@
 #include <vector>
 
 class CharacterComponent;
+class MaterialComponent;
+enum class MaterialType : int;
 class EffectSpawnUI;
 class GamePlayUI;
 class UpgradeData;
@@ -68,6 +70,10 @@ public:
     std::string ConvertNumberTextUnit(int number);
     std::string ConvertNumberTextUnit(std::int64_t number);
     std::string ConvertNumberTextUnit(float number);
+
+    // The index of the last material of `type` (scanning from the end), or -1. Defined with the
+    // materials, in the production folder.
+    static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials, MaterialType type);
 
     template <class V>
     void Fields(V& v) {

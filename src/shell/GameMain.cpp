@@ -20,6 +20,7 @@
 #include "production/BuildingSystem.h"
 #include "production/MaterialCarryingSystem.h"
 #include "production/MaterialCreatingSystem.h"
+#include "production/ProductionContentCheck.h"
 #include "production/StockSpotSystem.h"
 #include "runtime/GameMainUpdater.h"
 #include "services/HapticsSystem.h"
@@ -60,6 +61,7 @@ platform::Routine GameMain::StartRoutine() {
     SetupMasterSystem();
     SetupEvents();
     SetupLevel();
+    if (!startupError.empty()) co_return;
     LoadSaveData();
     masterSystem->OnLoaded();
     if (fadeLayer) co_await fadeLayer->FadeIn(fadePeriod);
@@ -119,6 +121,10 @@ void GameMain::SetupLevel() {
         if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
     }
     gameStat.currentArea = gameStat.currentLevel->initArea;
+
+    for (const std::string& problem :
+         ValidateProductionContent(*masterSystem->entityManager, Singleton::instance->resourceData))
+        Fail(problem);
 }
 
 void GameMain::LoadSaveData() {
