@@ -10,6 +10,7 @@
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingComponent.h"
 #include "production/BuildingSpotGroup.h"
+#include "production/BuildingSystem.h"
 #include "production/MaterialCarryingSpotGroup.h"
 #include "runtime/GameStat.h"
 #include "runtime/MasterSystem.h"
@@ -50,19 +51,6 @@ CharacterWorkingSpot* FreeWorkSpot(WorkSpotComponent& workSpot) {
 int BuildingTemplateIndex(int level, int count) {
     const int index = level % count;
     return index < 0 ? index + count : index;
-}
-
-void ApplyBuildingConditionsByPosition(BuildingComponent& building,
-                                       const std::vector<BuildingConditionsPerMaterialType>& saved) {
-    const size_t lists = std::min(saved.size(), building.buildingPartsPerMaterialType.size());
-    for (size_t a = 0; a < lists; ++a) {
-        const std::vector<bool>& built = saved[a].materialConditions;
-        const std::vector<platform::SceneObject*>& parts =
-            building.buildingPartsPerMaterialType[a].buildingParts;
-        const size_t count = std::min(built.size(), parts.size());
-        for (size_t b = 0; b < count; ++b)
-            if (parts[b]) parts[b]->SetActive(built[b]);
-    }
 }
 
 namespace {
@@ -108,7 +96,7 @@ void GameMain::LoadBuilding() {
         spot->currentBuilding = building;
         if (spot->buildingTransform) entity->transform->SetPosition(spot->buildingTransform->GetPosition());
         if (const auto* conditions = record.buildingConditions.GetElementWithKey(group.data1->ID))
-            ApplyBuildingConditionsByPosition(*building, conditions->value);
+            BuildingSystem::ApplyBuildingConditions(building, conditions->value);
         if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
     });
 }

@@ -32,8 +32,3 @@ CharacterWorkingSpot* FreeWorkSpot(WorkSpotComponent& workSpot);
 // stored level. count must be positive.
 int BuildingTemplateIndex(int level, int count);
 
-// Shows or hides each part as its saved bool says, matched by position (list a, part b), not by
-// material type. Only positions both sides have are touched: a part without a saved value keeps
-// the state it has, a saved value without a part is ignored.
-void ApplyBuildingConditionsByPosition(BuildingComponent& building,
-                                       const std::vector<BuildingConditionsPerMaterialType>& saved);
