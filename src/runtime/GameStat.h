@@ -18,8 +18,11 @@ class MaterialComponent;
 enum class MaterialType : int;
 class EffectSpawnUI;
 class GamePlayUI;
+class UpgradeButton;
 class UpgradeData;
 class UpgradeUI;
+enum class TutorialState : int;
+enum class UpgradeType : int;
 
 // The scene's shared state and tuning, one instance handed to every system. Scene references and
 // numbers are designer data (the listed fields); the rest is run-time state.
@@ -56,9 +59,10 @@ public:
     float tapEffectSpeedPower = 1.0f;
     std::vector<std::string> numberUnits;
     GamePlayUI* gamePlayUI = nullptr;
-    UpgradeUI* upgradeUI = nullptr; // listed in Fields once UpgradeUI is a complete type
+    UpgradeUI* upgradeUI = nullptr;
     EffectSpawnUI* effectSpawnUI = nullptr;
     std::string sb; // scratch buffer of the number texts
+    TutorialState currentTutorial = {};
 
     // Drops the height of a position.
     static constexpr glm::vec3 xz{1.0f, 0.0f, 1.0f};
@@ -74,6 +78,10 @@ public:
     // The index of the last material of `type` (scanning from the end), or -1. Defined with the
     // materials, in the production folder.
     static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials, MaterialType type);
+    // The first button of that kind in upgradeUI's list, or null.
+    UpgradeButton* GetUpgradeButton(UpgradeType upgradeType);
+    // Some worker kind has two workers standing free on the merge area.
+    bool CheckIsMergeAble();
 
     template <class V>
     void Fields(V& v) {
@@ -104,6 +112,7 @@ public:
         v("tapEffectSpeedPower", tapEffectSpeedPower);
         v("numberUnits", numberUnits);
         v("gamePlayUI", gamePlayUI);
+        v("upgradeUI", upgradeUI);
         v("effectSpawnUI", effectSpawnUI);
     }
 };

@@ -4,6 +4,7 @@
 #include "economy/EffectSpawnUI.h"
 #include "economy/GamePlayUI.h"
 #include "economy/UpgradeData.h"
+#include "economy/UpgradeUI.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/SceneBehaviour.h"
 #include "runtime/GameStat.h"
