@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace support {
+
+// A fresh, empty folder of its own under the system's temporary folder, removed with everything in
+// it when the helper goes. Unique per process, test and instance, so parallel runs never share one.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& tag = "test");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+    std::filesystem::path operator/(const std::filesystem::path& inside) const { return path / inside; }
+
+private:
+    std::filesystem::path path;
+};
+
+} // namespace support
