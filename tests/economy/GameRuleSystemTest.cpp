@@ -46,7 +46,7 @@ protected:
     ResourcesData resources;
     platform::Scene templates{"templates"};
     GamePlayUI* ui = nullptr;
-    Area* areas[3] = {};
+    std::vector<Area*> areas;
     EntityComponent* moneyEffectPrefab = nullptr;
     GameRuleSystem* rule = nullptr;
     TweenSystem* tweens = nullptr;
@@ -93,15 +93,8 @@ protected:
         effects->effectSpawnRootTransform = root;
         stat.effectSpawnUI = effects;
 
-        // Areas in a row: 0 - 1 - 2.
-        for (int i = 0; i < 3; ++i) {
-            areas[i] = scene.CreateObject("Area" + std::to_string(i))->AddBehaviour<Area>();
-            areas[i]->ID = i;
-        }
-        areas[0]->rightArea = areas[1];
-        areas[1]->leftArea = areas[0];
-        areas[1]->rightArea = areas[2];
-        areas[2]->leftArea = areas[1];
+        // Areas in a row: 0 - 1 - 2, the camera on the middle one.
+        areas = AddLevel(3).areas;
         stat.currentArea = areas[1];
 
         {

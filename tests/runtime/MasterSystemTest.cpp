@@ -87,11 +87,7 @@ class MasterSystemTest : public support::LevelFixture {
 protected:
     Log log;
 
-    Entity* Character() {
-        auto* holder = scene.CreateObject("worker")->AddBehaviour<EntityComponent>();
-        holder->components.push_back(std::make_unique<CharacterComponent>());
-        return holder->ToEntity();
-    }
+    Entity* Character() { return AddEntity("worker", std::make_unique<CharacterComponent>()); }
 };
 
 } // namespace
@@ -111,7 +107,7 @@ TEST_F(MasterSystemTest, WiresSystemsInOrderAndHandlersFollowSubscriptionOrder) 
     // The entity manager runs first, then the systems, then whoever subscribed afterwards.
     master->gameEvent->onSpawnedEntity += [&](Entity*) { log.push_back("shell.spawned"); };
     log.clear();
-    master->gameEvent->onSpawnedEntity.Invoke(Character());
+    Character();
     EXPECT_EQ(log, (Log{"s0.spawned:1", "s1.spawned:1", "shell.spawned"}));
 
     log.clear();
@@ -172,7 +168,7 @@ TEST_F(MasterSystemTest, RemovedSystemsStopUpdatingButTheirHandlersStaySafe) {
     EXPECT_EQ(log, (Log{"b.update:1.00"}));
     // Still subscribed, and still alive to handle it.
     log.clear();
-    master->gameEvent->onSpawnedEntity.Invoke(Character());
+    Character();
     EXPECT_EQ(log, (Log{"a.spawned:1", "b.spawned:1"}));
 }
 
@@ -209,7 +205,7 @@ TEST_F(MasterSystemTest, HooksThatAddOrRemoveSystemsLeaveTheRunningLoopWhole) {
 TEST_F(MasterSystemTest, TearDownTellsEverySystemThenDropsTheServices) {
     Build(SystemList(std::make_unique<Probe>(&log, "plain"), std::make_unique<UpdateProbe>(&log, "u"),
                      std::make_unique<LastWordsProbe>(&log, "last")));
-    master->gameEvent->onSpawnedEntity.Invoke(Character());
+    Character();
     log.clear();
     master->Destructor();
     // Every system is told first; the systems go before the chunks are emptied and the hub dropped.

@@ -30,11 +30,7 @@ protected:
         prefab->components.push_back(std::move(life));
     }
 
-    Entity* SpawnAndAnnounce() {
-        Entity* e = master->gameFunction->onSpawnEntityFromPool(prefab);
-        master->gameEvent->onSpawnedEntity.Invoke(e);
-        return e;
-    }
+    Entity* SpawnAndAnnounce() { return Announce(master->gameFunction->onSpawnEntityFromPool(prefab)); }
 
     // Runs frames until something is removed (at most `limit`); returns how many ran.
     int FramesUntilRemoval(int limit) {
@@ -75,7 +71,7 @@ TEST_F(LifeTimeSystemTest, RemovesOnceWhenTheCounterFirstReachesTheLifetimeAndRe
 
     // Handed out again and announced: the counter starts over.
     ASSERT_EQ(master->gameFunction->onSpawnEntityFromPool(prefab), a);
-    master->gameEvent->onSpawnedEntity.Invoke(a);
+    Announce(a);
     EXPECT_EQ(a->GetComponent<LifeTimeComponent>()->timeCount, 0.0f);
     removed.clear();
     EXPECT_EQ(FramesUntilRemoval(100), expected);

@@ -47,7 +47,7 @@ TEST_F(PoolSystemTest, ReusesTheFirstFreeCopyInCreationOrderAsItWasLeft) {
     EXPECT_EQ(first->transform->parent, nullptr);
     EXPECT_EQ(first->transform->GetPosition(), glm::vec3(1, 2, 3)); // the template's own pose
     for (Entity* e : {first, second, third})
-        master->gameEvent->onSpawnedEntity.Invoke(e);
+        Announce(e);
 
     second->transform->SetPosition({7, 0, 7});
     second->GetComponent<LifeTimeComponent>()->lifetime = 9.0f;
@@ -92,10 +92,7 @@ TEST_F(PoolSystemTest, CopiesOfASwitchedOffTemplateAreInUse) {
 }
 
 TEST_F(PoolSystemTest, AnyRemovedEntityIsSwitchedOffAfterLeavingItsGroups) {
-    auto* holder = scene.CreateObject("worker")->AddBehaviour<EntityComponent>();
-    holder->components.push_back(std::make_unique<CharacterComponent>());
-    Entity* worker = holder->ToEntity();
-    master->gameEvent->onSpawnedEntity.Invoke(worker);
+    Entity* worker = AddEntity("worker", std::make_unique<CharacterComponent>());
     ASSERT_EQ(master->entityManager->GetEntityNumbers<CharacterGroup>(), 1);
 
     Remove(worker);
