@@ -7,6 +7,8 @@ namespace support {
 
 // A fresh, empty folder of its own under the system's temporary folder, removed with everything in
 // it when the helper goes. Unique per process, test and instance, so parallel runs never share one.
+// Making and dropping one touch the disk; a folder left behind by a crash is removed when its name
+// comes round again.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& tag = "test");
