@@ -117,8 +117,7 @@ void GameMain::SetupLevel() {
     Tamsel::GameEvent& events = *masterSystem->gameEvent;
     for (Tamsel::EntityComponent* ec : gameStat.currentLevel->levelEntities) {
         if (!ec) continue;
-        Tamsel::Entity* entity = ec->ToEntity();
-        if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
+        events.onSpawnedEntity.Invoke(ec->ToEntity());
     }
     gameStat.currentArea = gameStat.currentLevel->initArea;
 

@@ -1,11 +1,12 @@
 // Whole runs of the built program, headless.
+#include "support/TempFolder.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -37,14 +38,7 @@ std::string ReadFile(const fs::path& p) {
 
 class GameRun : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("mergewood-run-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    support::TempFolder dir{"run"};
 };
 
 TEST_F(GameRun, FirstRunWritesTheRecordAndASecondRunReadsItBackUnchanged) {

@@ -67,7 +67,7 @@ protected:
     std::vector<std::string> raised;
     float x = -2.0f; // where the next lock goes
 
-    void AddSystems(std::vector<std::unique_ptr<Tamsel::AGameSystem>>& systems) override {
+    void AddSystems(support::Systems& systems) override {
         systems.push_back(std::make_unique<TweenSystem>());
         systems.push_back(std::make_unique<GameRuleSystem>());
         systems.push_back(std::make_unique<ObjectLockSystem>());
@@ -78,7 +78,7 @@ protected:
         Singleton::instance = std::make_unique<Singleton>();
         resources.easeInOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
         Singleton::instance->resourceData = &resources;
-        platform::SceneObject* camera = scene->CreateObject("Main Camera");
+        platform::SceneObject* camera = scene.CreateObject("Main Camera");
         camera->transform.localPosition = {0.0f, 0.0f, -10.0f};
         stat.mainCamera = camera->AddBehaviour<platform::Camera>();
         stat.maxCastDistance = 100.0f;
@@ -93,17 +93,17 @@ protected:
     Lock& MakeLock(LockType type, int price, Covers covers = Covers::Whole, bool locked = true) {
         const std::string name = "Lock" + std::to_string(locks.size());
         Lock made;
-        platform::SceneObject* object = scene->CreateObject(name);
+        platform::SceneObject* object = scene.CreateObject(name);
         object->layer = touchLayer;
         object->transform.localPosition = {x, -3.0f, 0.0f};
         object->AddBehaviour<platform::BoxCollider>();
         x += 1.5f;
 
-        made.lockObject = scene->CreateObject(name + " lock", &object->transform);
+        made.lockObject = scene.CreateObject(name + " lock", &object->transform);
         made.lockObject->transform.localScale = glm::vec3(2.0f);
         made.renderer = made.lockObject->AddBehaviour<platform::MeshRenderer>();
-        made.price = scene->CreateObject(name + " price", &object->transform)->AddBehaviour<platform::Text>();
-        made.icon = scene->CreateObject(name + " icon", &object->transform);
+        made.price = scene.CreateObject(name + " price", &object->transform)->AddBehaviour<platform::Text>();
+        made.icon = scene.CreateObject(name + " icon", &object->transform);
 
         auto lock = std::make_unique<ObjectLockComponent>();
         lock->lockType = type;
@@ -122,13 +122,13 @@ protected:
         spot->ID = static_cast<int>(locks.size());
         made.workSpot = spot.get();
         if (covers == Covers::Whole) {
-            made.spot = scene->CreateObject(name + " spot", &object->transform);
+            made.spot = scene.CreateObject(name + " spot", &object->transform);
             made.spot->transform.localScale = glm::vec3(1.5f);
             made.lock->lockSpotObjectTransform = &made.spot->transform;
             spot->characterWorkingSpots.resize(1);
             ec->components.push_back(std::move(spot));
         } else {
-            auto* target = scene->CreateObject(name + " target")->AddBehaviour<EntityComponent>();
+            auto* target = scene.CreateObject(name + " target")->AddBehaviour<EntityComponent>();
             if (covers == Covers::Parts) {
                 spot->characterWorkingSpots.resize(2);
                 for (CharacterWorkingSpot& slot : spot->characterWorkingSpots)
@@ -342,7 +342,7 @@ TEST_F(LockFixture, TheShippedLockedRockSpotSellsItsRock) {
     platform::AssetDatabase assets(MERGEWOOD_SOURCE_ASSETS);
     assets.LoadProject();
     platform::SceneObject* copy =
-        platform::Instantiate(*assets.LoadTemplate("templates/LockedRockSpot.json"), *scene);
+        platform::Instantiate(*assets.LoadTemplate("templates/LockedRockSpot.json"), scene);
     copy->transform.localPosition = {0.0f, -3.0f, 0.0f};
     stat.touchableLayerMask.value = 1 << copy->layer;
     auto* ec = copy->GetBehaviour<EntityComponent>();

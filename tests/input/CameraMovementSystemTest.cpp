@@ -24,7 +24,7 @@ protected:
     CameraMovementSystem* cameraSystem = nullptr;
     std::vector<Area*> finished;
 
-    void AddSystems(std::vector<std::unique_ptr<Tamsel::AGameSystem>>& systems) override {
+    void AddSystems(support::Systems& systems) override {
         systems.push_back(std::make_unique<TweenSystem>());
         systems.push_back(std::make_unique<CameraMovementSystem>());
     }
@@ -34,7 +34,7 @@ protected:
         Singleton::instance = std::make_unique<Singleton>();
         resources.easeOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
         Singleton::instance->resourceData = &resources;
-        camera = scene->CreateObject("Main Camera");
+        camera = scene.CreateObject("Main Camera");
         stat.mainCameraTransform = &camera->transform;
         home = MakeArea("home", {-1.0f, 5.0f, -10.0f}, 0.0f);
         far = MakeArea("far", {-4.0f, 6.0f, -8.0f}, 90.0f);
@@ -47,8 +47,8 @@ protected:
     }
 
     Area* MakeArea(const std::string& name, glm::vec3 position, float yaw) {
-        Area* area = scene->CreateObject(name)->AddBehaviour<Area>();
-        platform::SceneObject* pose = scene->CreateObject(name + " camera", area->transform);
+        Area* area = scene.CreateObject(name)->AddBehaviour<Area>();
+        platform::SceneObject* pose = scene.CreateObject(name + " camera", area->transform);
         pose->transform.SetPosition(position);
         pose->transform.SetEulerAngles({20.0f, yaw, 0.0f});
         area->cameraTransform = &pose->transform;
