@@ -14,10 +14,15 @@
 #include <vector>
 
 class CharacterComponent;
+class MaterialComponent;
+enum class MaterialType : int;
 class EffectSpawnUI;
 class GamePlayUI;
+class UpgradeButton;
 class UpgradeData;
 class UpgradeUI;
+enum class TutorialState : int;
+enum class UpgradeType : int;
 class WorkSpotComponent;
 struct CharacterWorkingSpot;
 
@@ -56,9 +61,10 @@ public:
     float tapEffectSpeedPower = 1.0f;
     std::vector<std::string> numberUnits;
     GamePlayUI* gamePlayUI = nullptr;
-    UpgradeUI* upgradeUI = nullptr; // listed in Fields once UpgradeUI is a complete type
+    UpgradeUI* upgradeUI = nullptr;
     EffectSpawnUI* effectSpawnUI = nullptr;
     std::string sb; // scratch buffer of the number texts
+    TutorialState currentTutorial = {};
 
     // Drops the height of a position.
     static constexpr glm::vec3 xz{1.0f, 0.0f, 1.0f};
@@ -71,6 +77,11 @@ public:
     std::string ConvertNumberTextUnit(std::int64_t number);
     std::string ConvertNumberTextUnit(float number);
 
+    // The index of the last material of `type` (scanning from the end), or -1. Defined with the
+    // materials, in the production folder.
+    static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials, MaterialType type);
+    // The first button of that kind in upgradeUI's list, or null.
+    UpgradeButton* GetUpgradeButton(UpgradeType upgradeType);
     // The merge area: a random point of its collider's footprint around the entity's position, and
     // that position itself, both at height 0.
     glm::vec3 GetRandomPositionOnMergeSpot();
@@ -115,6 +126,7 @@ public:
         v("tapEffectSpeedPower", tapEffectSpeedPower);
         v("numberUnits", numberUnits);
         v("gamePlayUI", gamePlayUI);
+        v("upgradeUI", upgradeUI);
         v("effectSpawnUI", effectSpawnUI);
     }
 };

@@ -1,5 +1,6 @@
 #include "shell/GameMain.h"
 
+#include "characters/CharacterComponent.h"
 #include "characters/CharacterControlSystem.h"
 #include "characters/CharacterSystem.h"
 #include "characters/WorkSpotComponent.h"
@@ -19,6 +20,7 @@
 #include "production/BuildingSystem.h"
 #include "production/MaterialCarryingSystem.h"
 #include "production/MaterialCreatingSystem.h"
+#include "production/ProductionContentCheck.h"
 #include "production/StockSpotSystem.h"
 #include "runtime/GameMainUpdater.h"
 #include "services/HapticsSystem.h"
@@ -27,7 +29,9 @@
 #include "services/TweenSystem.h"
 #include "shell/FadeLayer.h"
 #include "shell/Singleton.h"
+#include "shell/WorldRestore.h"
 
+#include <algorithm>
 #include <cstdio>
 
 GameMain::~GameMain() = default;
@@ -57,6 +61,7 @@ platform::Routine GameMain::StartRoutine() {
     SetupMasterSystem();
     SetupEvents();
     SetupLevel();
+    if (!startupError.empty()) co_return;
     LoadSaveData();
     masterSystem->OnLoaded();
     if (fadeLayer) co_await fadeLayer->FadeIn(fadePeriod);
@@ -112,10 +117,13 @@ void GameMain::SetupLevel() {
     Tamsel::GameEvent& events = *masterSystem->gameEvent;
     for (Tamsel::EntityComponent* ec : gameStat.currentLevel->levelEntities) {
         if (!ec) continue;
-        Tamsel::Entity* entity = ec->ToEntity();
-        if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
+        events.onSpawnedEntity.Invoke(ec->ToEntity());
     }
     gameStat.currentArea = gameStat.currentLevel->initArea;
+
+    for (const std::string& problem :
+         ValidateProductionContent(*masterSystem->entityManager, Singleton::instance->resourceData))
+        Fail(problem);
 }
 
 void GameMain::LoadSaveData() {
@@ -127,22 +135,11 @@ void GameMain::LoadSaveData() {
         single.Save();
     }
     gameStat.currentMoney = single.saveData.money;
+    LoadWorkSpot();
+    LoadBuilding();
+    LoadWorkingSpotLockData();
+    LoadExistCharacters();
 }
-
-namespace {
-
-// The work spot a lock member guards: its target spot for a parts lock, else its own entity's.
-WorkSpotComponent* LockTargetSpot(ObjectLockGroup* group) {
-    ObjectLockComponent* lock = group->data1;
-    Tamsel::Entity* target = nullptr;
-    if (lock->isParts)
-        target = lock->targetLockSpot ? lock->targetLockSpot->owner.get() : nullptr;
-    else
-        target = group->entity;
-    return target ? target->GetComponent<WorkSpotComponent>() : nullptr;
-}
-
-} // namespace
 
 void GameMain::InitializeWorkingSpotLockData() {
     auto& table = Singleton::instance->saveData.workingSpotLockData;
@@ -175,8 +172,59 @@ platform::Routine GameMain::ReloadRoutine() {
     platform::Engine::current->LoadScene(sceneName);
 }
 
-// The saves of the world's state come with the restore of that state.
-void GameMain::SaveExistCharacter() {}
-void GameMain::SaveWorkingSpotLockData() {}
-void GameMain::SaveBuildingCondition(BuildingSpotGroup*) {}
-void GameMain::SaveBuildingLevel() {}
+void GameMain::SaveExistCharacter() {
+    Singleton& single = *Singleton::instance;
+    std::vector<ExistCharacterInfo>& infos = single.saveData.existCharacterInfos;
+    infos.clear();
+    for (CharacterComponent* ch : gameStat.characterComponents) {
+        if (!ch) continue;
+        int level = -1;
+        if (single.resourceData) {
+            const auto& types = single.resourceData->mergeableTypes;
+            const auto it = std::find(types.begin(), types.end(), ch->characterType);
+            if (it != types.end()) level = static_cast<int>(it - types.begin());
+        }
+        infos.emplace_back(level, ch->currentWorkSpot ? ch->currentWorkSpot->ID : -1);
+    }
+    single.Save();
+}
+
+void GameMain::SaveWorkingSpotLockData() {
+    auto& table = Singleton::instance->saveData.workingSpotLockData;
+    table.Clear();
+    masterSystem->entityManager->Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
+        // A lock still animating open is already paid for: it is saved as open.
+        if (WorkSpotComponent* ws = LockTargetSpot(&group))
+            table.Add(ws->ID, !group.data1->IsUnlockedForSave());
+    });
+    Singleton::instance->Save();
+}
+
+void GameMain::SaveBuildingCondition(BuildingSpotGroup* group) {
+    if (!group || !group->data2 || !group->data2->currentBuilding) return;
+    auto& conditions = Singleton::instance->saveData.buildingConditions;
+    auto* element = conditions.GetElementWithKey(group->data1->ID);
+    if (!element) {
+        conditions.Add(group->data1->ID, {});
+        element = conditions.GetElementWithKey(group->data1->ID);
+    }
+    element->value.clear();
+    for (const BuildingPartsPerMaterialType& entry :
+         group->data2->currentBuilding->buildingPartsPerMaterialType) {
+        BuildingConditionsPerMaterialType saved;
+        saved.materialType = entry.materialType;
+        for (const platform::SceneObject* part : entry.buildingParts)
+            saved.materialConditions.push_back(part && part->ActiveSelf());
+        element->value.push_back(std::move(saved));
+    }
+    Singleton::instance->Save();
+}
+
+void GameMain::SaveBuildingLevel() {
+    auto& table = Singleton::instance->saveData.buildingLevel;
+    table.Clear();
+    masterSystem->entityManager->Foreach<BuildingSpotGroup>([&](BuildingSpotGroup& group) {
+        if (group.data2) table.Add(group.data1->ID, group.data2->level);
+    });
+    Singleton::instance->Save();
+}

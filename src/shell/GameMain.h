@@ -4,6 +4,7 @@
 #include "economy/EffectSpawnUI.h"
 #include "economy/GamePlayUI.h"
 #include "economy/UpgradeData.h"
+#include "economy/UpgradeUI.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/SceneBehaviour.h"
 #include "runtime/GameStat.h"
@@ -14,6 +15,8 @@
 
 class BuildingSpotGroup;
 class FadeLayer;
+class WorkSpotComponent;
+struct ExistCharacterInfo;
 
 namespace Tamsel {
 class GameMainUpdater;
@@ -69,4 +72,14 @@ private:
     void InitializeWorkingSpotLockData();
     void InitializeBuildingLevel();
     void Fail(const std::string& message);
+
+    // The steps of LoadSaveData after the money (WorldRestore.cpp).
+    void LoadWorkSpot();
+    void LoadBuilding();
+    void LoadWorkingSpotLockData();
+    void LoadExistCharacters();
+    void SetupCharacter(const ExistCharacterInfo& info);
+    void PlaceCharacterOnMergeArea(int level);
+    // False when the spot has no free unlocked slot (nothing was spawned).
+    bool PlaceCharacterOnWorkSpot(int level, WorkSpotComponent* targetSpot);
 };

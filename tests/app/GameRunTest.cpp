@@ -1,4 +1,6 @@
 // Whole runs of the built program, headless.
+#include "support/TempFolder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -42,14 +43,7 @@ std::string ReadFile(const fs::path& p) {
 
 class GameRun : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("mergewood-run-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    support::TempFolder dir{"run"};
 };
 
 TEST_F(GameRun, FirstRunWritesTheRecordAndASecondRunReadsItBackUnchanged) {

@@ -284,8 +284,8 @@ TEST_F(TouchFixture, DerivedSystemsRayCastThroughTheMainCamera) {
     EXPECT_FALSE(rays.isHit(centre, hit)); // no camera yet
     EXPECT_EQ(rays.getHitInfo(centre), (std::pair<bool, platform::SceneObject*>(false, nullptr)));
 
-    scene->CreateObject("Main Camera")->AddBehaviour<platform::Camera>(); // at the origin, looking +z
-    platform::SceneObject* box = scene->CreateObject("Box");
+    scene.CreateObject("Main Camera")->AddBehaviour<platform::Camera>(); // at the origin, looking +z
+    platform::SceneObject* box = scene.CreateObject("Box");
     box->transform.localPosition = {0, 0, 10};
     box->AddBehaviour<platform::BoxCollider>();
 

@@ -48,7 +48,7 @@ public:
     void BeginBatch() { ++batchDepth; }
     void EndBatch();
 
-    // Frame phases (DESIGN frame order, steps 2 and 6).
+    // Frame phases: steps 2 (behaviours) and 6 (late update) of the frame order in Engine.h.
     void Update();
     void LateUpdate();
 
