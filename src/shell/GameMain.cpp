@@ -13,10 +13,12 @@
 #include "input/TouchSystem.h"
 #include "platform/Engine.h"
 #include "platform/math/Random.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/scene/Template.h"
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/BuildingSystem.h"
+#include "production/MaterialCarryingSpotGroup.h"
 #include "production/MaterialCarryingSystem.h"
 #include "production/MaterialCreatingSystem.h"
 #include "production/StockSpotSystem.h"
@@ -57,6 +59,7 @@ platform::Routine GameMain::StartRoutine() {
     SetupMasterSystem();
     SetupEvents();
     SetupLevel();
+    if (!CheckCarriersCanWalk()) co_return;
     LoadSaveData();
     masterSystem->OnLoaded();
     if (fadeLayer) co_await fadeLayer->FadeIn(fadePeriod);
@@ -116,6 +119,19 @@ void GameMain::SetupLevel() {
         if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
     }
     gameStat.currentArea = gameStat.currentLevel->initArea;
+}
+
+// Carriers walk on the scene's navigation mesh: a level with carrying posts needs ground.
+bool GameMain::CheckCarriersCanWalk() {
+    bool carriers = false;
+    masterSystem->entityManager->Foreach<MaterialCarryingSpotGroup>(
+        [&](MaterialCarryingSpotGroup& group) { carriers |= group.data2 != nullptr; });
+    platform::Scene& scene = *gameObject->scene;
+    if (!carriers || platform::Navigation::HasWalkableSurface(scene)) return true;
+    Fail("scene \"" + scene.name +
+         "\": the level has carrying posts but no walkable surface (no collider on the layer \"" +
+         platform::NavMeshSettings{}.walkableLayerName + "\")");
+    return false;
 }
 
 void GameMain::LoadSaveData() {

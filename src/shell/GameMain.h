@@ -68,5 +68,6 @@ private:
     platform::Routine ReloadRoutine();
     void InitializeWorkingSpotLockData();
     void InitializeBuildingLevel();
+    bool CheckCarriersCanWalk();
     void Fail(const std::string& message);
 };

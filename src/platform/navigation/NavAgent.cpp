@@ -30,10 +30,14 @@ glm::vec3 NavAgent::GetDestination() const {
 }
 
 bool NavAgent::SetDestination(glm::vec3 target) {
+    Navigation* nav = Synced();
+    // Walkers ask for the same place every frame: that keeps the planned path instead of replanning.
+    if (nav && hasDestination && target == destination && crowdIndex >= 0 &&
+        nav->StatusOf(*this) != NavMeshPathStatus::PathInvalid)
+        return true;
     destination = target;
     hasDestination = true;
     destinationOffMesh = false;
-    Navigation* nav = Synced();
     if (!nav || crowdIndex < 0) return false;
     nav->RequestMove(*this);
     return !destinationOffMesh;

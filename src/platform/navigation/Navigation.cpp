@@ -165,6 +165,11 @@ NavMeshPathStatus Navigation::StatusOf(const NavAgent& a) const {
     return ag->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
 }
 
+bool Navigation::HasWalkableSurface(Scene& s) {
+    if (current && &current->GetScene() == &s) return current->Refresh();
+    return NavMesh::Build(s) != nullptr;
+}
+
 void Navigation::Step(float dt) {
     Refresh();
     if (!crowd) return;

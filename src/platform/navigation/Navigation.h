@@ -37,6 +37,10 @@ public:
     Scene& GetScene() const { return scene; }
     const NavMeshSettings& Settings() const { return settings; }
 
+    // Whether the scene has anywhere to walk: asks its running navigation, else builds a mesh once
+    // and drops it (costly).
+    static bool HasWalkableSurface(Scene& scene);
+
     // One crowd step: every agent joins or leaves as its flags say, then walks for dt.
     void Step(float dt);
 
