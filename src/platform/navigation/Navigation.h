@@ -12,7 +12,6 @@ class dtCrowd;
 namespace platform {
 
 class Engine;
-class NavAgent;
 class Scene;
 
 // One scene's walkable mesh and the crowd of its agents. The mesh is built from the scene's
