@@ -23,14 +23,19 @@ constexpr glm::vec3 searchExtents{1.0f, 2.0f, 1.0f};
 // A transform further than this from where the last step left it was moved by hand.
 constexpr float teleportDistance = 1e-3f;
 
+// Content or code may hand in a negative or NaN value; the crowd would spread it to positions.
+float NonNegative(float v) {
+    return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
+
 dtCrowdAgentParams ParamsOf(const NavAgent& a) {
     dtCrowdAgentParams p{};
-    p.radius = a.radius;
-    p.height = a.height;
-    p.maxAcceleration = a.acceleration;
-    p.maxSpeed = std::max(a.speed, 0.0f);
-    p.collisionQueryRange = a.radius * 12.0f;
-    p.pathOptimizationRange = a.radius * 30.0f;
+    p.radius = NonNegative(a.radius);
+    p.height = std::max(NonNegative(a.height), 0.01f);
+    p.maxAcceleration = NonNegative(a.acceleration);
+    p.maxSpeed = NonNegative(a.speed);
+    p.collisionQueryRange = std::max(p.radius * 12.0f, 0.1f);
+    p.pathOptimizationRange = std::max(p.radius * 30.0f, 0.1f);
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
@@ -126,12 +131,11 @@ void Navigation::Sync(NavAgent& a) {
         if (!wanted || moved) {
             Leave(a);
         } else {
-            const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex);
-            if (ag->params.maxSpeed != std::max(a.speed, 0.0f) || ag->params.radius != a.radius ||
-                ag->params.maxAcceleration != a.acceleration || ag->params.height != a.height) {
-                const dtCrowdAgentParams params = ParamsOf(a);
-                crowd->updateAgentParameters(a.crowdIndex, &params);
-            }
+            const dtCrowdAgentParams& have = crowd->getAgent(a.crowdIndex)->params;
+            const dtCrowdAgentParams want = ParamsOf(a);
+            if (have.maxSpeed != want.maxSpeed || have.radius != want.radius ||
+                have.maxAcceleration != want.maxAcceleration || have.height != want.height)
+                crowd->updateAgentParameters(a.crowdIndex, &want);
             return;
         }
     }
