@@ -17,7 +17,8 @@ class Scene;
 // One scene's walkable mesh and the crowd of its agents. The mesh is built from the scene's
 // colliders (see NavMeshSettings for the layers) and rebuilt when a collider on one of those layers
 // joins the scene (a level copied in after the load); agents walking then rejoin the new crowd
-// where they stand, and one the new mesh no longer holds becomes invalid.
+// where they stand, and one the new mesh no longer holds becomes invalid. Moving, activating or
+// deactivating a collider later does not rebuild.
 class Navigation {
 public:
     // The running scene's navigation (InstallNavigation keeps it), or null.
