@@ -5,6 +5,7 @@
 #include "characters/MergeableType.h"
 #include "core/IComponent.h"
 #include "platform/animation/Animator.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -29,7 +30,7 @@ public:
     platform::Transform* itemGraspRoot = nullptr;
     platform::Transform* itemStockRoot = nullptr;
     // rigidbody: added with the rigidbody
-    // agent: added with the navigation agent
+    platform::NavAgent* agent = nullptr;
     CharacterState currentState = CharacterState::Free;
     glm::vec3 initPos{0.0f};
     glm::quat initRot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -50,6 +51,7 @@ public:
         v("animationEventHandler", animationEventHandler);
         v("itemGraspRoot", itemGraspRoot);
         v("itemStockRoot", itemStockRoot);
+        v("agent", agent);
         v("isInitial", isInitial);
     }
 };
