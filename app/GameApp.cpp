@@ -9,6 +9,7 @@
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InstallInput.h"
 #include "platform/input/ReplaySource.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/math/Random.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
@@ -101,6 +102,7 @@ int RunGame(const CommandLine& cl) {
     }
     platform::InstallInput(engine, replay ? &*replay : nullptr, recorder.get());
     platform::InstallAnimation(engine);
+    platform::InstallNavigation(engine);
 
     try {
         engine.SetScene(assets.LoadScene("GameScene"));

@@ -5,6 +5,7 @@
 #include "characters/MergeableType.h"
 #include "core/IComponent.h"
 #include "platform/animation/Animator.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
@@ -14,9 +15,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 class WorkSpotComponent;
-namespace platform {
-class NavAgent;
-}
 
 class CharacterComponent : public Tamsel::IComponent {
 public:
@@ -55,6 +53,7 @@ public:
         v("itemGraspRoot", itemGraspRoot);
         v("itemStockRoot", itemStockRoot);
         v("rigidbody", rigidbody);
+        v("agent", agent);
         v("isInitial", isInitial);
     }
 };

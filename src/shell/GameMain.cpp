@@ -14,10 +14,12 @@
 #include "input/TouchSystem.h"
 #include "platform/Engine.h"
 #include "platform/math/Random.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/scene/Template.h"
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/BuildingSystem.h"
+#include "production/MaterialCarryingSpotGroup.h"
 #include "production/MaterialCarryingSystem.h"
 #include "production/MaterialCreatingSystem.h"
 #include "production/ProductionContentCheck.h"
@@ -61,7 +63,7 @@ platform::Routine GameMain::StartRoutine() {
     SetupMasterSystem();
     SetupEvents();
     SetupLevel();
-    if (!startupError.empty()) co_return;
+    if (!startupError.empty() || !CheckCarriersCanWalk()) co_return;
     LoadSaveData();
     masterSystem->OnLoaded();
     if (fadeLayer) co_await fadeLayer->FadeIn(fadePeriod);
@@ -124,6 +126,19 @@ void GameMain::SetupLevel() {
     for (const std::string& problem :
          ValidateProductionContent(*masterSystem->entityManager, Singleton::instance->resourceData))
         Fail(problem);
+}
+
+// Carriers walk on the scene's navigation mesh: a level with carrying posts needs ground.
+bool GameMain::CheckCarriersCanWalk() {
+    bool carriers = false;
+    masterSystem->entityManager->Foreach<MaterialCarryingSpotGroup>(
+        [&](MaterialCarryingSpotGroup& group) { carriers |= group.data2 != nullptr; });
+    platform::Scene& scene = *gameObject->scene;
+    if (!carriers || platform::Navigation::HasWalkableSurface(scene)) return true;
+    Fail("scene \"" + scene.name +
+         "\": the level has carrying posts but no walkable surface (no collider on the layer \"" +
+         platform::NavMeshSettings{}.walkableLayerName + "\")");
+    return false;
 }
 
 void GameMain::LoadSaveData() {

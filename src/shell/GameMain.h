@@ -71,6 +71,7 @@ private:
     platform::Routine ReloadRoutine();
     void InitializeWorkingSpotLockData();
     void InitializeBuildingLevel();
+    bool CheckCarriersCanWalk();
     void Fail(const std::string& message);
 
     // The steps of LoadSaveData after the money (WorldRestore.cpp).

@@ -281,6 +281,23 @@ TEST_F(Boot, StartUpWithoutTheDataAssetOrWithoutLevelsStopsWithOneClearError) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST_F(Boot, ALevelWithCarryingPostsNeedsWalkableGround) {
+    GameMain* main = Open("CarriersOnGround");
+    EXPECT_GT(RunUntilLoaded(main), 0);
+
+    // The same level over a floor on the wrong layer: nowhere to walk.
+    Singleton::instance.reset();
+    OpenContent(content);
+    ::testing::internal::CaptureStderr();
+    main = Open("CarriersNoGround");
+    EXPECT_EQ(RunUntilLoaded(main), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(engine->ExitCode(), 1);
+    EXPECT_NE(err.find("scene \"CarriersNoGround\""), std::string::npos) << err;
+    EXPECT_NE(err.find("no walkable surface"), std::string::npos) << err;
+    EXPECT_FALSE(main->IsLoaded());
+}
+
 TEST(FadeLayer, AZeroPeriodFadeInClearsInTheFirstStepAndHidesInTheSecond) {
     platform::Scene scene("s", true);
     platform::SceneObject* o = scene.CreateObject("overlay");
