@@ -1,5 +1,6 @@
 #include "GameApp.h"
 
+#include "characters/CharacterDump.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
@@ -47,6 +48,19 @@ fs::path FindAssets(const CommandLine& cl) {
 GameMain* FindGameMain(platform::Engine& engine) {
     platform::Scene* scene = engine.ActiveScene();
     return scene ? scene->FindBehaviour<GameMain>(true) : nullptr;
+}
+
+// The --dump-ui lines: the visible user interface, then the live workers and work spots, each
+// line tagged with when it was taken ("start" or "exit").
+void DumpUi(platform::Engine& engine, const std::string& at) {
+    if (!engine.ActiveScene()) return;
+    for (const std::string& line : platform::UiDump::Lines(*engine.ActiveScene()))
+        std::printf("{\"at\":\"%s\",%s\n", at.c_str(), line.c_str() + 1);
+    GameMain* main = FindGameMain(engine);
+    if (!main || !main->IsLoaded() || !main->masterSystem) return;
+    for (const std::string& line :
+         CharacterDump::Lines(main->gameStat, *main->masterSystem->entityManager, at))
+        std::printf("%s\n", line.c_str());
 }
 
 } // namespace
@@ -124,9 +138,7 @@ int RunGame(const CommandLine& cl) {
                 // Replays and recordings count frames from the first frame after start-up.
                 if (replay) replay->Start();
                 if (recorder) recorder->Start();
-                if (cl.dumpUi)
-                    for (const std::string& line : platform::UiDump::Lines(*engine.ActiveScene()))
-                        std::printf("%s\n", line.c_str());
+                if (cl.dumpUi) DumpUi(engine, "start");
             }
         }
         if (window && !cl.screenshotFile.empty()) window->FinalScreenshot();
@@ -135,6 +147,7 @@ int RunGame(const CommandLine& cl) {
         exitCode = 1;
     }
     if (recorder) recorder->Finish();
+    if (cl.dumpUi && started) DumpUi(engine, "exit");
     if (!cl.dumpStateFile.empty() && engine.ActiveScene()) {
         std::FILE* out = std::fopen(cl.dumpStateFile.c_str(), "w");
         if (!out) {

@@ -23,6 +23,8 @@ class UpgradeData;
 class UpgradeUI;
 enum class TutorialState : int;
 enum class UpgradeType : int;
+class WorkSpotComponent;
+struct CharacterWorkingSpot;
 
 // The scene's shared state and tuning, one instance handed to every system. Scene references and
 // numbers are designer data (the listed fields); the rest is run-time state.
@@ -80,8 +82,20 @@ public:
     static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials, MaterialType type);
     // The first button of that kind in upgradeUI's list, or null.
     UpgradeButton* GetUpgradeButton(UpgradeType upgradeType);
-    // Some worker kind has two workers standing free on the merge area.
+    // The merge area: a random point of its collider's footprint around the entity's position, and
+    // that position itself, both at height 0.
+    glm::vec3 GetRandomPositionOnMergeSpot();
+    glm::vec3 GetMiddlePositionOnMergeSpot();
+    // Two characters of one kind with a next level stand free on the merge area. Walks every worker.
     bool CheckIsMergeAble();
+    // The work spot's slots, in list order: the first free unlocked one, the one `ch` is in, the
+    // worker of ch's kind that is not in a scripted move; none when there is no such slot.
+    CharacterWorkingSpot* GetFreeWorkSpot(CharacterComponent* ch, WorkSpotComponent* ws);
+    CharacterWorkingSpot* GetExistWorkSpot(CharacterComponent* ch, WorkSpotComponent* ws);
+    CharacterComponent* GetSameTypeWorkingCharacter(CharacterComponent* characterComponent,
+                                                    WorkSpotComponent* workSpotComponent);
+    // Every slot has a worker (an empty locked slot counts as free); true for no slots.
+    bool IsCheckWorkSpotFull(WorkSpotComponent* workSpotComponent);
 
     template <class V>
     void Fields(V& v) {

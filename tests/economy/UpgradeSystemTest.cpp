@@ -464,6 +464,8 @@ TEST_F(Upgrades, ARestartShowsThePriceShownBeforeIt) {
 
 TEST_F(Upgrades, TheMergeButtonFollowsTheWorkersAndRepeatsWhileHeld) {
     MergeableType kind;
+    Tamsel::EntityComponent nextLevel; // a kind without a next level never pairs
+    kind.nextPrefab = &nextLevel;
     resources.mergeableTypes = {&kind};
     CharacterComponent a, b;
     a.characterType = b.characterType = &kind;
