@@ -9,7 +9,7 @@
 
 glm::vec3 GameStat::GetRandomPositionOnMergeSpot() {
     const glm::vec3 p = mergeAreaEntity->transform->GetPosition() * xz;
-    const glm::vec3 size = mergeAreaCollider->GetBounds().Size();
+    const glm::vec3 size = mergeAreaCollider ? mergeAreaCollider->GetBounds().Size() : glm::vec3(0.0f);
     // x first, then z: a seed gives the same spot on every platform.
     const float dx = platform::Random::Range(-0.5f * size.x, 0.5f * size.x);
     const float dz = platform::Random::Range(-0.5f * size.z, 0.5f * size.z);

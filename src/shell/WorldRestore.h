@@ -21,13 +21,6 @@ WorkSpotComponent* LockTargetSpot(ObjectLockGroup* group);
 // The test that finds a saved worker's work spot by its ID.
 bool CheckExistFishingspot(WorkSpotGroup& group, int ID);
 
-// A random point of the merge area at height 0: the entity's x and z plus an offset inside the
-// collider's world footprint (x drawn first, then z).
-glm::vec3 RandomPositionOnMergeSpot(const GameStat& gameStat);
-
-// The first slot with no worker that is not locked; none when every slot is taken or locked.
-CharacterWorkingSpot* FreeWorkSpot(WorkSpotComponent& workSpot);
-
 // Index of the building template of a level: the templates repeat in a cycle, also for a negative
 // stored level. count must be positive.
 int BuildingTemplateIndex(int level, int count);
