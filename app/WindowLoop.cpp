@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/sdl/Window.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ struct WindowLoop::Impl {
         if (window.SaveScreenshot(cl.screenshotFile))
             shotTaken = true;
         else
-            std::fprintf(stderr, "mergewood: could not write the screenshot %s\n", cl.screenshotFile.c_str());
+            platform::Log::Error("could not write the screenshot " + cl.screenshotFile);
     }
 };
 

@@ -1,0 +1,88 @@
+// Whole runs of the built program given input it cannot use: each ends, says why in one line and
+// exits as documented.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out; // stdout and stderr
+    int Lines() const { return static_cast<int>(std::count(out.begin(), out.end(), '\n')); }
+};
+
+// A hang fails the test (exit 124) instead of stalling the suite.
+Outcome Play(const std::string& args) {
+    const std::string cmd = "timeout 60 " + std::string(MERGEWOOD_BINARY) + " --headless " + args + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class BadInputRun : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("mergewood-bad-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string DataDir() const { return " --data-dir " + (dir / "data").string(); }
+};
+
+TEST_F(BadInputRun, ADataFolderThatCannotBeUsedIsNamedOnceAndTheGamePlaysWithoutSaving) {
+    std::ofstream(dir / "file") << "x";
+    for (const std::string& folder :
+         {std::string("/dev/null"), (dir / "file").string(), (dir / "file" / "data").string(),
+          (dir / std::string(300, 'n')).string()}) {
+        SCOPED_TRACE(folder);
+        Outcome r = Play("--frames 60 --data-dir " + folder);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.Lines(), 1) << r.out;
+        EXPECT_NE(r.out.find("mergewood: error: the data folder " + folder + " cannot be used"),
+                  std::string::npos)
+            << r.out;
+    }
+    EXPECT_EQ(ReadFile(dir / "file"), "x");
+}
+
+TEST_F(BadInputRun, ARecordingOrStateDumpThatCannotBeWrittenFailsInOneLineAndTheRecordIsStillSaved) {
+    struct Case {
+        const char* flag;
+        const char* message;
+    };
+    for (const Case& c : {Case{"--record /dev/full", "/dev/full: the recording could not be written"},
+                          Case{"--dump-state /dev/full", "/dev/full: cannot write the state dump"},
+                          Case{"--dump-state /nonexistent/state.json", "cannot write the state dump"}}) {
+        SCOPED_TRACE(c.flag);
+        fs::remove_all(dir / "data");
+        Outcome r = Play(std::string("--frames 60 ") + c.flag + DataDir());
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_EQ(r.Lines(), 1) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_NE(ReadFile(dir / "data" / "GameSave").find("\"initialized\":true"), std::string::npos);
+    }
+}
+
+} // namespace
