@@ -69,6 +69,9 @@ public:
     std::string ConvertNumberTextUnit(std::int64_t number);
     std::string ConvertNumberTextUnit(float number);
 
+    // Content must fill these: a null level cannot be played.
+    static constexpr const char* requiredReferences[] = {"levels"};
+
     template <class V>
     void Fields(V& v) {
         v("mainCamera", mainCamera);

@@ -19,9 +19,8 @@ namespace {
 // overflow the stack in the serialiser, and a huge one would make a huge line.
 std::string Describe(const nlohmann::json& j) {
     if (j.is_structured()) return std::string(j.type_name());
-    std::string text = j.dump();
-    if (text.size() > 80) text = text.substr(0, 77) + "...";
-    return text;
+    if (j.is_string()) return "\"" + Excerpt(j.get_ref<const std::string&>()) + "\"";
+    return Excerpt(j.dump());
 }
 
 // The registry entry named by an object's "type", with the error a designer can act on.
@@ -187,12 +186,8 @@ json AssetDatabase::ReadJson(const std::string& key) const {
     try {
         return json::parse(text.str(), DuplicateKeyCheck(key));
     } catch (const json::exception& e) {
-        // nlohmann's message carries the line and column; drop its "[json.exception...] " tag.
-        std::string message = e.what();
-        if (auto close = message.find("] ");
-            message.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            message = message.substr(close + 2);
-        throw ContentError(key, "", "invalid JSON: " + message);
+        // nlohmann's message carries the line and column.
+        throw ContentError(key, "", "invalid JSON: " + WithoutJsonExceptionTag(e.what()));
     }
 }
 
