@@ -85,4 +85,15 @@ TEST_F(BadInputRun, ARecordingOrStateDumpThatCannotBeWrittenFailsInOneLineAndThe
     }
 }
 
+TEST_F(BadInputRun, APipeInTheRecordsPlaceIsMovedAsideInsteadOfBlockingStartUp) {
+    fs::create_directories(dir / "data");
+    ASSERT_EQ(::mkfifo((dir / "data" / "GameSave").c_str(), 0600), 0);
+    Outcome r = Play("--frames 60" + DataDir());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kept as GameSave.unreadable-1"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_fifo(dir / "data" / "GameSave.unreadable-1"));
+    EXPECT_NE(ReadFile(dir / "data" / "GameSave").find("\"initialized\":true"), std::string::npos);
+}
+
 } // namespace
