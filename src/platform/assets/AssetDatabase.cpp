@@ -326,9 +326,10 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
              c = parentIndex[static_cast<size_t>(c)])
             state[static_cast<size_t>(c)] = 2;
     }
+    std::vector<std::pair<SceneObject*, SceneObject*>> links;
     for (size_t i = 0; i < count; ++i)
-        if (parentIndex[i] >= 0)
-            made[i]->transform.SetParent(&made[static_cast<size_t>(parentIndex[i])]->transform, false);
+        if (parentIndex[i] >= 0) links.emplace_back(made[i], made[static_cast<size_t>(parentIndex[i])]);
+    scene.LinkParents(links);
 
     // Behaviours in file order: that is their order of waking and updating.
     for (size_t i = 0; i < count; ++i) {
