@@ -39,34 +39,47 @@ const TypeEntry<Root>* ReadTypeEntry(const nlohmann::json& object, ReadContext& 
 using nlohmann::json;
 
 // Strict loading: a member given twice in one object is refused (the JSON parser would silently
-// keep the last). Tracks where the parser is to name the duplicate's path.
-class DuplicateKeyCheck {
+// keep the last). Feeds the parser's own document builder and tracks where the parser is, to
+// name the duplicate's path. (nlohmann's callback parser could check keys too, but rescans the
+// enclosing list after every object it closes: quadratic in a long list of objects.)
+class StrictDocumentBuilder {
 public:
-    explicit DuplicateKeyCheck(const std::string& file) : file(file) {}
+    StrictDocumentBuilder(json& result, const std::string& file) : document(result, true), file(file) {}
 
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            frames.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
-            break;
-        case json::parse_event_t::key: {
-            Frame& top = frames.back();
-            top.key = parsed.get<std::string>();
-            if (!top.keys.insert(top.key).second)
-                throw ContentError(file, Path(), "duplicate key '" + top.key + "'");
-            break;
-        }
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            frames.pop_back();
-            Counted();
-            break;
-        case json::parse_event_t::value:
-            Counted();
-            break;
-        }
-        return true;
+    bool null() { return Counted(document.null()); }
+    bool boolean(bool value) { return Counted(document.boolean(value)); }
+    bool number_integer(json::number_integer_t value) { return Counted(document.number_integer(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return Counted(document.number_unsigned(value)); }
+    bool number_float(json::number_float_t value, const std::string& text) {
+        return Counted(document.number_float(value, text));
+    }
+    bool string(json::string_t& value) { return Counted(document.string(value)); }
+    bool binary(json::binary_t& value) { return Counted(document.binary(value)); }
+
+    bool start_object(std::size_t size) {
+        frames.push_back({false, 0, {}, {}});
+        return document.start_object(size);
+    }
+    bool key(json::string_t& name) {
+        Frame& top = frames.back();
+        top.key = name;
+        if (!top.keys.insert(name).second) throw ContentError(file, Path(), "duplicate key '" + name + "'");
+        return document.key(name);
+    }
+    bool end_object() {
+        frames.pop_back();
+        return Counted(document.end_object());
+    }
+    bool start_array(std::size_t size) {
+        frames.push_back({true, 0, {}, {}});
+        return document.start_array(size);
+    }
+    bool end_array() {
+        frames.pop_back();
+        return Counted(document.end_array());
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        return document.parse_error(position, token, e); // throws e
     }
 
 private:
@@ -76,11 +89,14 @@ private:
         std::unordered_set<std::string> keys;
         std::string key;
     };
+    nlohmann::detail::json_sax_dom_parser<json> document;
     std::string file;
     std::vector<Frame> frames;
 
-    void Counted() {
+    // A value just ended: the enclosing list moves on to its next index.
+    bool Counted(bool ok) {
         if (!frames.empty() && frames.back().array) ++frames.back().index;
+        return ok;
     }
     std::string Path() const {
         std::string p;
@@ -184,7 +200,10 @@ json AssetDatabase::ReadJson(const std::string& key) const {
     text << in.rdbuf();
     if (!in) throw ContentError(key, "", "the file could not be read");
     try {
-        return json::parse(text.str(), DuplicateKeyCheck(key));
+        json document;
+        StrictDocumentBuilder builder(document, key);
+        json::sax_parse(text.str(), &builder);
+        return document;
     } catch (const json::exception& e) {
         // nlohmann's message carries the line and column.
         throw ContentError(key, "", "invalid JSON: " + WithoutJsonExceptionTag(e.what()));
