@@ -243,88 +243,83 @@ void AssetDatabase::Rollback() {
 
 // --- scene and template files -----------------------------------------------------------------
 
-void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx,
-                                 std::unordered_map<std::string, SceneObject*>& byId) {
-    if (!doc.is_object())
-        ctx.Fail("expected an object {\"objects\": [...]}, found " + std::string(doc.type_name()));
-    RejectUnknownKeys(doc, {"objects"}, "a scene file", ctx);
-    auto listIt = doc.find("objects");
-    if (listIt == doc.end()) ctx.Fail("expected \"objects\": the list of scene objects");
-    ReadContext::Scope objectsScope(ctx, "objects");
-    const json& list = *listIt;
-    if (!list.is_array())
-        ctx.Fail("expected a list of scene objects, found " + std::string(list.type_name()));
+namespace {
 
-    const size_t count = list.size();
-    std::vector<SceneObject*> made(count, nullptr);
-    std::vector<std::string> parentIds(count);
+// The objects of one file in file order, with what the first pass learnt about them.
+struct FileObjects {
+    std::vector<SceneObject*> made;
+    std::vector<std::string> parentIds; // empty: a root
     std::unordered_map<std::string, size_t> indexOf;
+};
 
-    // Objects first, so parents and references may point anywhere in the file.
-    for (size_t i = 0; i < count; ++i) {
-        ReadContext::Scope objectScope(ctx, std::to_string(i));
-        const json& o = list[i];
-        if (!o.is_object()) ctx.Fail("expected a scene object, found " + std::string(o.type_name()));
-        RejectUnknownKeys(
-            o, {"id", "name", "active", "layer", "parent", "position", "rotation", "scale", "behaviours"},
-            "a scene object", ctx);
-        auto idIt = o.find("id");
-        if (idIt == o.end()) ctx.Fail("expected an \"id\" string, unique in the file");
-        std::string id;
-        {
-            ReadContext::Scope s(ctx, "id");
-            if (!idIt->is_string() || idIt->get<std::string>().empty())
-                ctx.Fail("expected a non-empty id string, found " + Describe(*idIt));
-            id = idIt->get<std::string>();
-            if (auto other = indexOf.find(id); other != indexOf.end())
-                ctx.Fail("duplicate id '" + id + "' (also /objects/" + std::to_string(other->second) + ")");
-        }
-        SceneObject* object = scene.CreateObject(id);
-        object->id = id;
-        made[i] = object;
-        indexOf[id] = i;
-        byId[id] = object;
-
-        auto member = [&](const char* key, auto&& read) {
-            auto it = o.find(key);
-            if (it == o.end()) return;
-            ReadContext::Scope s(ctx, key);
-            read(*it);
-        };
-        member("name", [&](const json& j) { reflect::ReadValue(object->name, j, ctx); });
-        member("active", [&](const json& j) {
-            bool active = true;
-            reflect::ReadValue(active, j, ctx);
-            object->SetActive(active);
-        });
-        member("layer", [&](const json& j) { object->layer = ReadLayer(j, ctx); });
-        member("position",
-               [&](const json& j) { reflect::ReadValue(object->transform.localPosition, j, ctx); });
-        member("rotation",
-               [&](const json& j) { reflect::ReadValue(object->transform.localRotation, j, ctx); });
-        member("scale", [&](const json& j) { reflect::ReadValue(object->transform.localScale, j, ctx); });
-        member("parent", [&](const json& j) {
-            if (j.is_null()) return;
-            if (!j.is_string() || j.get<std::string>().empty())
-                ctx.Fail("expected the id of the parent object or null, found " + Describe(j));
-            parentIds[i] = j.get<std::string>();
-        });
+// The object's own members; its parent is only noted, as it may come later in the file.
+void ReadObject(Scene& scene, const json& o, size_t i, ReadContext& ctx, FileObjects& file,
+                std::unordered_map<std::string, SceneObject*>& byId) {
+    if (!o.is_object()) ctx.Fail("expected a scene object, found " + std::string(o.type_name()));
+    RejectUnknownKeys(
+        o, {"id", "name", "active", "layer", "parent", "position", "rotation", "scale", "behaviours"},
+        "a scene object", ctx);
+    auto idIt = o.find("id");
+    if (idIt == o.end()) ctx.Fail("expected an \"id\" string, unique in the file");
+    std::string id;
+    {
+        ReadContext::Scope s(ctx, "id");
+        if (!idIt->is_string() || idIt->get<std::string>().empty())
+            ctx.Fail("expected a non-empty id string, found " + Describe(*idIt));
+        id = idIt->get<std::string>();
+        if (auto other = file.indexOf.find(id); other != file.indexOf.end())
+            ctx.Fail("duplicate id '" + id + "' (also /objects/" + std::to_string(other->second) + ")");
     }
+    SceneObject* object = scene.CreateObject(id);
+    object->id = id;
+    file.made[i] = object;
+    file.indexOf[id] = i;
+    byId[id] = object;
 
-    // Parents, once every id is known; a cycle is refused before anything is re-parented.
-    std::vector<long> parentIndex(count, -1);
-    for (size_t i = 0; i < count; ++i) {
-        if (parentIds[i].empty()) continue;
-        auto it = indexOf.find(parentIds[i]);
-        if (it == indexOf.end()) {
+    auto member = [&](const char* key, auto&& read) {
+        auto it = o.find(key);
+        if (it == o.end()) return;
+        ReadContext::Scope s(ctx, key);
+        read(*it);
+    };
+    member("name", [&](const json& j) { reflect::ReadValue(object->name, j, ctx); });
+    member("active", [&](const json& j) {
+        bool active = true;
+        reflect::ReadValue(active, j, ctx);
+        object->SetActive(active);
+    });
+    member("layer", [&](const json& j) { object->layer = ReadLayer(j, ctx); });
+    member("position", [&](const json& j) { reflect::ReadValue(object->transform.localPosition, j, ctx); });
+    member("rotation", [&](const json& j) { reflect::ReadValue(object->transform.localRotation, j, ctx); });
+    member("scale", [&](const json& j) { reflect::ReadValue(object->transform.localScale, j, ctx); });
+    member("parent", [&](const json& j) {
+        if (j.is_null()) return;
+        if (!j.is_string() || j.get<std::string>().empty())
+            ctx.Fail("expected the id of the parent object or null, found " + Describe(j));
+        file.parentIds[i] = j.get<std::string>();
+    });
+}
+
+// Each object's parent as an index into the file, -1 for a root.
+std::vector<long> ResolveParents(const FileObjects& file, ReadContext& ctx) {
+    std::vector<long> parentIndex(file.made.size(), -1);
+    for (size_t i = 0; i < file.made.size(); ++i) {
+        if (file.parentIds[i].empty()) continue;
+        auto it = file.indexOf.find(file.parentIds[i]);
+        if (it == file.indexOf.end()) {
             ReadContext::Scope a(ctx, std::to_string(i)), b(ctx, "parent");
-            ctx.Fail("reference to nothing: no object with id '" + parentIds[i] + "'");
+            ctx.Fail("reference to nothing: no object with id '" + file.parentIds[i] + "'");
         }
         parentIndex[i] = static_cast<long>(it->second);
     }
-    // One walk up per object, each object visited once: 1 = on the current walk, 2 = known to reach a root.
-    std::vector<char> state(count, 0);
-    for (size_t i = 0; i < count; ++i) {
+    return parentIndex;
+}
+
+// Before anything is re-parented. One walk up per object, each object visited once:
+// 1 = on the current walk, 2 = known to reach a root.
+void RefuseParentCycles(const FileObjects& file, const std::vector<long>& parentIndex, ReadContext& ctx) {
+    std::vector<char> state(file.made.size(), 0);
+    for (size_t i = 0; i < file.made.size(); ++i) {
         long at = static_cast<long>(i);
         while (at >= 0 && state[static_cast<size_t>(at)] == 0) {
             state[static_cast<size_t>(at)] = 1;
@@ -332,10 +327,10 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
         }
         if (at >= 0 && state[static_cast<size_t>(at)] == 1) {
             const size_t first = static_cast<size_t>(at);
-            std::string chain = made[first]->id;
+            std::string chain = file.made[first]->id;
             for (size_t c = static_cast<size_t>(parentIndex[first]);;
                  c = static_cast<size_t>(parentIndex[c])) {
-                chain += " -> " + made[c]->id;
+                chain += " -> " + file.made[c]->id;
                 if (c == first) break;
             }
             ReadContext::Scope a(ctx, std::to_string(first)), b(ctx, "parent");
@@ -345,13 +340,11 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
              c = parentIndex[static_cast<size_t>(c)])
             state[static_cast<size_t>(c)] = 2;
     }
-    std::vector<std::pair<SceneObject*, SceneObject*>> links;
-    for (size_t i = 0; i < count; ++i)
-        if (parentIndex[i] >= 0) links.emplace_back(made[i], made[static_cast<size_t>(parentIndex[i])]);
-    scene.LinkParents(links);
+}
 
-    // Behaviours in file order: that is their order of waking and updating.
-    for (size_t i = 0; i < count; ++i) {
+// In file order: that is their order of waking and updating.
+void ReadBehaviours(const json& list, const FileObjects& file, ReadContext& ctx) {
+    for (size_t i = 0; i < file.made.size(); ++i) {
         auto listAt = list[i].find("behaviours");
         if (listAt == list[i].end()) continue;
         ReadContext::Scope objectScope(ctx, std::to_string(i)), behavioursScope(ctx, "behaviours");
@@ -368,12 +361,47 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
                 ReadContext::Scope s(ctx, "enabled");
                 reflect::ReadValue(enabled, *enabledIt, ctx);
             }
-            SceneBehaviour* behaviour = made[i]->Attach(entry->create());
+            SceneBehaviour* behaviour = file.made[i]->Attach(entry->create());
             behaviour->enabled = enabled;
             // Read in place: a copy of the JSON would be as deep as the content is hostile.
             entry->readReserving(*behaviour, b, ctx, {"type", "enabled"});
         }
     }
+}
+
+} // namespace
+
+void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx,
+                                 std::unordered_map<std::string, SceneObject*>& byId) {
+    if (!doc.is_object())
+        ctx.Fail("expected an object {\"objects\": [...]}, found " + std::string(doc.type_name()));
+    RejectUnknownKeys(doc, {"objects"}, "a scene file", ctx);
+    auto listIt = doc.find("objects");
+    if (listIt == doc.end()) ctx.Fail("expected \"objects\": the list of scene objects");
+    ReadContext::Scope objectsScope(ctx, "objects");
+    const json& list = *listIt;
+    if (!list.is_array())
+        ctx.Fail("expected a list of scene objects, found " + std::string(list.type_name()));
+
+    // Objects first, so parents and references may point anywhere in the file.
+    FileObjects file;
+    file.made.resize(list.size(), nullptr);
+    file.parentIds.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        ReadContext::Scope objectScope(ctx, std::to_string(i));
+        ReadObject(scene, list[i], i, ctx, file, byId);
+    }
+
+    // Parents, once every id is known; the whole hierarchy is linked in one go.
+    const std::vector<long> parentIndex = ResolveParents(file, ctx);
+    RefuseParentCycles(file, parentIndex, ctx);
+    std::vector<std::pair<SceneObject*, SceneObject*>> links;
+    for (size_t i = 0; i < file.made.size(); ++i)
+        if (parentIndex[i] >= 0)
+            links.emplace_back(file.made[i], file.made[static_cast<size_t>(parentIndex[i])]);
+    scene.LinkParents(links);
+
+    ReadBehaviours(list, file, ctx);
 }
 
 ReadContext AssetDatabase::ObjectFileContext(const std::string& key,
