@@ -137,7 +137,7 @@ int RunFrames(Session& s) {
             GameMain* main = s.started ? nullptr : FindGameMain(s.engine);
             if (main && main->IsLoaded()) OnStarted(s);
         }
-        if (s.window && !s.cl.screenshotFile.empty()) s.window->FinalScreenshot();
+        if (s.window && !s.cl.screenshotFile.empty() && !s.window->FinalScreenshot()) return 1;
     } catch (const std::exception& e) {
         platform::Log::Error(e.what());
         return 1;

@@ -19,8 +19,14 @@ struct Outcome {
 };
 
 // A hang fails the test (exit 124) instead of stalling the suite.
-Outcome Play(const std::string& args) {
-    const std::string cmd = "timeout 60 " + std::string(MERGEWOOD_BINARY) + " --headless " + args + " 2>&1";
+Outcome Play(const std::string& args, const std::string& mode = "--headless") {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's driver leaves leak reports behind at exit (see the screenshot tests).
+    const std::string prefix = "env ASAN_OPTIONS=detect_leaks=0 -u DISPLAY -u WAYLAND_DISPLAY timeout 60 ";
+#else
+    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 ";
+#endif
+    const std::string cmd = prefix + MERGEWOOD_BINARY + " " + mode + " " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -83,6 +89,12 @@ TEST_F(BadInputRun, ARecordingOrStateDumpThatCannotBeWrittenFailsInOneLineAndThe
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
         EXPECT_NE(ReadFile(dir / "data" / "GameSave").find("\"initialized\":true"), std::string::npos);
     }
+    // The window's picture: the offscreen driver needs no display.
+    Outcome shot = Play("--frames 30 --screenshot /nonexistent/shot.png" + DataDir(), "");
+    EXPECT_EQ(shot.exitCode, 1) << shot.out;
+    EXPECT_EQ(std::count(shot.out.begin(), shot.out.end(), '\n'), 1) << shot.out;
+    EXPECT_NE(shot.out.find("could not write the screenshot /nonexistent/shot.png"), std::string::npos)
+        << shot.out;
 }
 
 TEST_F(BadInputRun, APipeInTheRecordsPlaceIsMovedAsideInsteadOfBlockingStartUp) {
