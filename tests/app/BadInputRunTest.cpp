@@ -22,7 +22,7 @@ struct Outcome {
 Outcome Play(const std::string& args, const std::string& mode = "--headless") {
 #if defined(__SANITIZE_ADDRESS__)
     // Mesa's driver leaves leak reports behind at exit (see the screenshot tests).
-    const std::string prefix = "env ASAN_OPTIONS=detect_leaks=0 -u DISPLAY -u WAYLAND_DISPLAY timeout 60 ";
+    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 timeout 60 ";
 #else
     const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 ";
 #endif
