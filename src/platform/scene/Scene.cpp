@@ -76,10 +76,27 @@ void Scene::AwakeOne(SceneBehaviour* b) {
 void Scene::AwakeActive(SceneObject* root) {
     if (!running || batchDepth > 0) return;
     if (!root->ActiveInHierarchy()) return;
+    // Depth first in child order, with an explicit stack: content may nest far deeper than the
+    // call stack. Awake may add behaviours or children; indices see them.
+    struct Step {
+        SceneObject* object;
+        size_t child;
+    };
+    std::vector<Step> stack{{root, 0}};
     for (size_t i = 0; i < root->behaviours.size(); ++i)
         AwakeOne(root->behaviours[i].get());
-    for (size_t i = 0; i < root->transform.children.size(); ++i)
-        AwakeActive(root->transform.children[i]->gameObject);
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        if (top.child >= top.object->transform.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        SceneObject* next = top.object->transform.children[top.child++]->gameObject;
+        if (!next->ActiveInHierarchy()) continue;
+        for (size_t i = 0; i < next->behaviours.size(); ++i)
+            AwakeOne(next->behaviours[i].get());
+        stack.push_back({next, 0});
+    }
 }
 
 void Scene::Update() {
