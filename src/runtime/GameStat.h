@@ -96,6 +96,8 @@ public:
                                                     WorkSpotComponent* workSpotComponent);
     // Every slot has a worker (an empty locked slot counts as free); true for no slots.
     bool IsCheckWorkSpotFull(WorkSpotComponent* workSpotComponent);
+    // Content must fill these: a null level cannot be played.
+    static constexpr const char* requiredReferences[] = {"levels"};
 
     template <class V>
     void Fields(V& v) {
