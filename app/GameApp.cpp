@@ -1,6 +1,6 @@
 #include "GameApp.h"
-#include "characters/CharacterDump.h"
 
+#include "characters/CharacterDump.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"

@@ -79,7 +79,8 @@ public:
 
     // The index of the last material of `type` (scanning from the end), or -1. Defined with the
     // materials, in the production folder.
-    static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials, MaterialType type);
+    static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials,
+                                               MaterialType type);
     // The first button of that kind in upgradeUI's list, or null.
     UpgradeButton* GetUpgradeButton(UpgradeType upgradeType);
     // The merge area: a random point of its collider's footprint around the entity's position, and
