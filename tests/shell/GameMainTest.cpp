@@ -167,6 +167,7 @@ TEST_F(Boot, TheShippedSceneShowsTheSavedBalanceOnceStarted) {
 TEST_F(Boot, FirstRunCopiesTheScenesLocksAndBuildingLevelsAndWritesTheRecord) {
     GameMain* main = Open();
     ASSERT_GT(RunUntilLoaded(main), 0);
+    store->WaitForWrites();
     const std::string stored = ReadFile(tmp / "data" / "GameSave");
     EXPECT_NE(stored.find("\"initialized\":true"), std::string::npos) << stored;
     auto& record = Singleton::instance->saveData;
@@ -227,6 +228,7 @@ TEST_F(Boot, ARecordThatCannotEvenBeReadIsMovedAsideUnreadAndNotOverwritten) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("kept as GameSave.unreadable-1"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(tmp / "data" / "GameSave.unreadable-1" / "inside"), "keep me");
+    store->WaitForWrites();
     EXPECT_NE(ReadFile(tmp / "data" / "GameSave").find("\"initialized\":true"), std::string::npos);
 }
 

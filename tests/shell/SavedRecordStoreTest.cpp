@@ -43,6 +43,7 @@ protected:
         single.LoadSave();
         single.saveData.money = 999;
         single.Save();
+        store.WaitForWrites();
     }
 };
 
