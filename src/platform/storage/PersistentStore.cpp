@@ -93,7 +93,10 @@ PersistentStore::PersistentStore(std::filesystem::path folder, FileSystem& files
 }
 
 PersistentStore::~PersistentStore() {
-    writer.reset(); // commits what is pending
+    // One more try for a write that failed, and the last word of the writer in the log.
+    writer->Wait();
+    ReportWrites();
+    writer.reset();
     {
         std::lock_guard lock(liveMutex);
         liveSerials.erase(serial);
