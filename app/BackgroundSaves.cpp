@@ -7,7 +7,8 @@
 namespace {
 
 int OnEvent(void* userdata, SDL_Event* event) {
-    if (event->type == SDL_APP_WILLENTERBACKGROUND || event->type == SDL_APP_DIDENTERBACKGROUND)
+    if (event->type == SDL_APP_WILLENTERBACKGROUND || event->type == SDL_APP_DIDENTERBACKGROUND ||
+        event->type == SDL_APP_TERMINATING)
         static_cast<platform::PersistentStore*>(userdata)->WaitForWrites();
     return 0; // ignored for a watch
 }

@@ -25,7 +25,7 @@ TEST(BackgroundSaves, GoingToTheBackgroundWaitsUntilTheRecordIsOnDisk) {
     support::TempFolder folder("background");
     support::TestFiles files;
     files.SlowSyncs(std::chrono::milliseconds(30));
-    for (Uint32 type : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND}) {
+    for (Uint32 type : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_TERMINATING}) {
         SCOPED_TRACE(type);
         platform::PersistentStore store(folder.Path(), files);
         BackgroundSaves watch(store);

@@ -75,6 +75,19 @@ TEST_F(StoreWriter, ClosingTheStoreWaitsForItsWrites) {
     EXPECT_EQ(ReadFile(folder / "GameSave"), "v5");
 }
 
+TEST_F(StoreWriter, OpeningTheFolderAgainLeavesAWriteInProgressAlone) {
+    files.HoldNextWrite();
+    SaveLater("held");
+    files.WaitUntilHeld();
+    {
+        PersistentStore other(folder); // removes stale temporaries, not this one
+        EXPECT_TRUE(HasTemporaries(folder));
+    }
+    files.Release();
+    EXPECT_TRUE(store->WaitForWrites());
+    EXPECT_EQ(ReadFile(folder / "GameSave"), "held");
+}
+
 // Each step of a commit failing: the game's next saves say nothing more, the file keeps the last
 // value that landed, and the first save after the fault clears writes the newest value.
 TEST_F(StoreWriter, FailingWritesAreSaidOnceKeepTheLastGoodFileAndResumeWhenTheyWorkAgain) {
