@@ -1,6 +1,7 @@
 #include "platform/EngineTypes.h"
 
 #include "platform/animation/Animation.h"
+#include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Ui.h"
@@ -12,6 +13,7 @@ void RegisterEngineTypes() {
     RegisterRenderTypes();
     RegisterUiTypes();
     RegisterAnimationTypes();
+    RegisterAudioTypes();
 }
 
 } // namespace platform
