@@ -1,5 +1,6 @@
 #include "GameApp.h"
 
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
@@ -9,6 +10,7 @@
 #include "platform/input/InstallInput.h"
 #include "platform/input/ReplaySource.h"
 #include "platform/math/Random.h"
+#include "platform/physics/Contacts.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
@@ -70,6 +72,7 @@ int RunGame(const CommandLine& cl) {
     platform::PersistentStore store(cl.dataDir.empty() ? platform::PersistentStore::DefaultFolder()
                                                        : fs::path(cl.dataDir));
     Singleton::store = &store;
+    platform::Application::dataPath = store.Folder().string();
 
     platform::Engine engine;
     assets.Install(engine);
@@ -87,6 +90,7 @@ int RunGame(const CommandLine& cl) {
     }
     platform::InstallInput(engine, replay ? &*replay : nullptr, recorder.get());
     platform::InstallAnimation(engine);
+    platform::InstallPhysicsContacts(engine);
 
     try {
         engine.SetScene(assets.LoadScene("GameScene"));
