@@ -18,4 +18,7 @@ public:
 
     void Awake() override;
     void OnRenderImage(platform::RenderTexture& source, platform::RenderTexture& destination) override;
+
+private:
+    bool warned = false;
 };

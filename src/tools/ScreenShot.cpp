@@ -5,8 +5,10 @@
 #include "platform/input/Input.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/render/ScreenCapture.h"
+#include "tools/ToolLog.h"
 
 #include <fstream>
+#include <string>
 
 void ScreenShot::Update() {
     using platform::Input;
@@ -25,7 +27,14 @@ platform::Routine ScreenShot::CaptureWithAlpha() {
     const std::vector<std::uint8_t> png = platform::ImageConversion::EncodeToPNG(shot);
     frame = {};
     if (png.empty()) co_return; // nothing was drawn (no window)
-    std::ofstream out(platform::Application::dataPath + "/" + imageName + ".png",
-                      std::ios::binary | std::ios::trunc);
+    // Without a data folder the path would point at the file system's root.
+    if (platform::Application::dataPath.empty()) {
+        ToolLog::Warning("ScreenShot: no data folder to write " + imageName + ".png into");
+        co_return;
+    }
+    const std::string path = platform::Application::dataPath + "/" + imageName + ".png";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (out.fail()) ToolLog::Warning("ScreenShot: could not write " + path);
 }

@@ -88,6 +88,15 @@ TEST(GrayScaleEffectTest, AtIntensityZeroTheImagePassesUntouchedAndTheMaterialIs
     effect->OnRenderImage(source, destination);
     EXPECT_EQ(destination.pixels, source.pixels);
     EXPECT_FALSE(effect->material->HasProperty("_bwBlend"));
+
+    // Headless nothing draws the shader: the image passes as it is, with one warning.
+    ASSERT_EQ(effect->material->shader, nullptr);
+    WarningCapture warnings;
+    effect->intensity = 1.0f;
+    effect->OnRenderImage(source, destination);
+    effect->OnRenderImage(source, destination);
+    EXPECT_EQ(destination.pixels, source.pixels);
+    EXPECT_EQ(warnings.lines.size(), 1u);
 }
 
 TEST(CameraDepthTextureModeTest, AppliesItsModeToTheCameraOnItsObject) {

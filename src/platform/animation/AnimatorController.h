@@ -66,9 +66,10 @@ struct AnimatorState {
     float speed = 1.0f;         // multiplier of this state
     std::string speedParameter; // float parameter that multiplies the speed; empty = none
     std::vector<AnimatorEvent> events;
-    std::string next;                // non-looping only: the state entered when this one ends; empty = hold
-    float nextDuration = 0.0f;       // seconds of the cross-fade into `next`
-    AnimationClip* motion = nullptr; // posed onto the animator's object while the state plays; none = no pose
+    std::string next;          // non-looping only: the state entered when this one ends; empty = hold
+    float nextDuration = 0.0f; // seconds of the cross-fade into `next`
+    // Posed onto the animator's object while the state plays; none = no pose.
+    AnimationClip* motion = nullptr;
 
     template <class V>
     void Fields(V& v) {
