@@ -29,7 +29,8 @@ const char* CommandLine::Usage() {
            "  --replay FILE         feed recorded input; --record FILE writes live input\n"
            "  --screenshot FILE.png write a PNG of the frame given by --screenshot-frame (default: last)\n"
            "  --window WxH          window size in pixels (default 540x960)\n"
-           "  --dump-ui             print every visible button and text once start-up has finished\n"
+           "  --dump-ui             print every visible button and text, worker and work spot once\n"
+           "                        start-up has finished and again at exit\n"
            "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
            "  --stats               print frame counts and update/render times at exit\n";
 }

@@ -5,6 +5,8 @@
 #include "characters/MergeableType.h"
 #include "core/IComponent.h"
 #include "platform/animation/Animator.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -28,8 +30,8 @@ public:
     AnimationEventHandler* animationEventHandler = nullptr;
     platform::Transform* itemGraspRoot = nullptr;
     platform::Transform* itemStockRoot = nullptr;
-    // rigidbody: added with the rigidbody
-    // agent: added with the navigation agent
+    platform::Rigidbody* rigidbody = nullptr; // read by nothing
+    platform::NavAgent* agent = nullptr;      // walks the worker while it carries
     CharacterState currentState = CharacterState::Free;
     glm::vec3 initPos{0.0f};
     glm::quat initRot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -50,6 +52,8 @@ public:
         v("animationEventHandler", animationEventHandler);
         v("itemGraspRoot", itemGraspRoot);
         v("itemStockRoot", itemStockRoot);
+        v("rigidbody", rigidbody);
+        v("agent", agent);
         v("isInitial", isInitial);
     }
 };

@@ -2,6 +2,10 @@
 
 #include "characters/CharacterPutableData.h"
 
-// Dropping a held worker on the merge area. Handles nothing yet: its decision table comes with the
-// drag-and-drop handling.
-class MergeAreaPutableData : public CharacterPutableData {};
+// Dropping a held worker on the merge area: it stays where it was let go.
+class MergeAreaPutableData : public CharacterPutableData {
+public:
+    bool OnTouchCharacterEnded(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                               const platform::RaycastHit& hit, GameStat* gameStat,
+                               Tamsel::GameEvent* gameEvent) override;
+};

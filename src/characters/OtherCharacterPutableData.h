@@ -2,6 +2,11 @@
 
 #include "characters/CharacterPutableData.h"
 
-// Dropping a held worker on another worker. Handles nothing yet: its decision table comes with the
-// drag-and-drop handling.
-class OtherCharacterPutableData : public CharacterPutableData {};
+// Dropping a held worker on another worker: the same kind merges; any other drop on a worker
+// counts as a drop on its work spot.
+class OtherCharacterPutableData : public CharacterPutableData {
+public:
+    bool OnTouchCharacterEnded(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                               const platform::RaycastHit& hit, GameStat* gameStat,
+                               Tamsel::GameEvent* gameEvent) override;
+};

@@ -2,6 +2,11 @@
 
 #include "characters/CharacterPutableData.h"
 
-// Dropping a held worker on a work spot. Handles nothing yet: its decision table comes with the
-// drag-and-drop handling.
-class WorkSpotPutableData : public CharacterPutableData {};
+// Dropping a held worker on a work spot: the first free unlocked slot takes it; a full spot merges
+// it with a worker of its kind; a locked spot refuses it.
+class WorkSpotPutableData : public CharacterPutableData {
+public:
+    bool OnTouchCharacterEnded(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                               const platform::RaycastHit& hit, GameStat* gameStat,
+                               Tamsel::GameEvent* gameEvent) override;
+};

@@ -4,6 +4,7 @@
 #include "economy/EffectSpawnUI.h"
 #include "economy/GamePlayUI.h"
 #include "economy/UpgradeData.h"
+#include "economy/UpgradeUI.h"
 #include "platform/scene/TypeRegistry.h"
 
 void RegisterEconomyTypes() {
@@ -11,6 +12,8 @@ void RegisterEconomyTypes() {
     BehaviourRegistry::Register<GamePlayUI>("GamePlayUI");
     BehaviourRegistry::Register<AreaMoveButton>("AreaMoveButton");
     BehaviourRegistry::Register<EffectSpawnUI>("EffectSpawnUI");
+    BehaviourRegistry::Register<UpgradeButton>("UpgradeButton");
+    BehaviourRegistry::Register<UpgradeUI>("UpgradeUI");
 
     platform::DataAssetRegistry::Register<UpgradeData>("UpgradeData");
 }

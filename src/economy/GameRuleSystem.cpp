@@ -40,11 +40,6 @@ std::int64_t SubtractSaturating(std::int64_t a, std::int64_t b) {
     return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
-template <class... Args, class... Values>
-void Raise(const Tamsel::Event<Args...>& event, Values&&... values) {
-    if (event.HasHandlers()) event.Invoke(std::forward<Values>(values)...);
-}
-
 void SetText(platform::Text* label, std::string text) {
     if (label) label->text = std::move(text);
 }
@@ -69,7 +64,7 @@ void GameRuleSystem::SetupEvents() {
 
 void GameRuleSystem::OnLoaded() {
     SetText(MoneyText(), gameStat->ConvertNumberTextUnit(gameStat->currentMoney));
-    Raise(gameEvent->onFluctuateMoney);
+    gameEvent->onFluctuateMoney.Invoke();
     getMoneyAmountOnSecond.insert(getMoneyAmountOnSecond.end(), 10, 0.0f);
 }
 
@@ -95,8 +90,8 @@ void GameRuleSystem::OnGetMoney(int moneyAmount, glm::vec3 position) {
     SaveMoney();
     if (!isFixedMoneyUI) moneyTextAnimation = CountupMoneyTextIE(gameStat->currentMoney, prevMoney);
     SpawnMoneyEffect(position, gain);
-    Raise(gameEvent->onVribrate, HapticsType::Light);
-    Raise(gameEvent->onFluctuateMoney);
+    gameEvent->onVribrate.Invoke(HapticsType::Light);
+    gameEvent->onFluctuateMoney.Invoke();
 }
 
 void GameRuleSystem::ConsumeMoney(std::int64_t usedMoney) {
@@ -105,7 +100,7 @@ void GameRuleSystem::ConsumeMoney(std::int64_t usedMoney) {
     gameStat->currentMoney = std::max<std::int64_t>(0, SubtractSaturating(prevMoney, usedMoney));
     SaveMoney();
     if (!isFixedMoneyUI) HandToTweens(CountupMoneyTextIE(gameStat->currentMoney, prevMoney));
-    Raise(gameEvent->onFluctuateMoney);
+    gameEvent->onFluctuateMoney.Invoke();
 }
 
 void GameRuleSystem::OnAddChatacterButtonPushed() {
@@ -127,7 +122,7 @@ platform::Text* GameRuleSystem::MoneyText() const {
 }
 
 void GameRuleSystem::HandToTweens(platform::Routine routine) {
-    Raise(gameEvent->onTweenActivate, routine);
+    gameEvent->onTweenActivate.Invoke(routine);
 }
 
 platform::Routine GameRuleSystem::CountupMoneyTextIE(std::int64_t targetMoney, std::int64_t prevMoney) {
@@ -160,7 +155,7 @@ void GameRuleSystem::SpawnMoneyEffect(glm::vec3 position, int money) {
             root->SetScreenPosition({screen.x, screen.y});
         }
     }
-    Raise(gameEvent->onSpawnedEntity, entity);
+    gameEvent->onSpawnedEntity.Invoke(entity);
 }
 
 void GameRuleSystem::UpdateMoneyPerSecText(float deltaTime) {
@@ -189,7 +184,7 @@ platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t g
     isFixedMoneyUI = true;
     gameStat->currentMoney = AddSaturating(gameStat->currentMoney, getMoneyAmount);
     SaveMoney();
-    Raise(gameEvent->onFluctuateMoney);
+    gameEvent->onFluctuateMoney.Invoke();
     float timeCount = TweenSystem::currentFrame();
     co_await platform::NextFrame{};
     while (timeCount < 1.0f) {
@@ -234,7 +229,7 @@ platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t g
         co_await platform::NextFrame{};
     }
 
-    if (entity) Raise(gameEvent->onRemovedEntity, entity);
+    if (entity) gameEvent->onRemovedEntity.Invoke(entity);
     isFixedMoneyUI = false;
 }
 
@@ -242,14 +237,12 @@ platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t g
 
 void GameRuleSystem::OnOneTouchBegin(glm::vec3 position) {
     StartBoost();
-    if (!gameEvent->onOneTouchEntityBegin.HasHandlers()) return;
     platform::RaycastHit hit;
     if (Tamsel::Entity* entity = CastTouchRay(position, gameStat->touchableLayerMask.value, hit))
         gameEvent->onOneTouchEntityBegin.Invoke(entity, position, hit);
 }
 
 void GameRuleSystem::OnOneTouchEnded(glm::vec3 position) {
-    if (!gameEvent->onOneTouchEntityEnded.HasHandlers()) return;
     platform::RaycastHit hit;
     Tamsel::Entity* entity = CastTouchRay(position, gameStat->putableLayerMask.value, hit);
     // Drop targets rely on an answer for every touch end, hit or not.
@@ -275,7 +268,7 @@ Tamsel::Entity* GameRuleSystem::CastTouchRay(glm::vec3 position, int layerMask,
 void GameRuleSystem::StartBoost() {
     gameStat->currentBaseSpeed =
         std::min(gameStat->currentBaseSpeed + gameStat->speedUpInterval, gameStat->maxBaseSpeed);
-    Raise(gameEvent->onStartBoost);
+    gameEvent->onStartBoost.Invoke();
 }
 
 void GameRuleSystem::UpdateBoost(float deltaTime) {
@@ -306,7 +299,7 @@ void GameRuleSystem::OnClickAreaMoveButton(bool isLeft) {
         ShowButton(ui->rightAreaMoveButton, false);
     }
     isAreaMoving = true;
-    Raise(gameEvent->onStartAreaMovement, target);
+    gameEvent->onStartAreaMovement.Invoke(target);
 }
 
 void GameRuleSystem::OnFinishAreaMovement(Area* area) {

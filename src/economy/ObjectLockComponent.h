@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class WorkSpotComponent;
+
 // Makes an entity a lock: of a whole object, or (isParts) of the slots of a work spot.
 class ObjectLockComponent : public Tamsel::IComponent {
 public:
@@ -24,6 +26,14 @@ public:
     bool isMoving = false; // an unlock animation is under way
     bool isParts = false;
     Tamsel::EntityComponent* targetLockSpot = nullptr; // the work spot a parts lock covers
+
+    // What the saved record holds for this lock: open from the moment it is paid for (or its
+    // building finished), while the animation still plays, so a game closed meanwhile keeps it.
+    bool IsUnlockedForSave() const { return !isLock || isMoving; }
+    // The work spot of targetLockSpot's entity, or none.
+    WorkSpotComponent* TargetWorkSpot() const;
+    // Opens every slot of the spot: what an unlocked parts lock means for it.
+    static void UnlockSlots(WorkSpotComponent& workSpot);
 
     template <class V>
     void Fields(V& v) {

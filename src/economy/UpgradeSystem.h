@@ -3,7 +3,54 @@
 #include "runtime/AGameSystem.h"
 #include "runtime/IUpdateSystem.h"
 
+#include <vector>
+
+class UpgradeButton;
+class UpgradeData;
+enum class UpgradeType : int;
+
+// The upgrade panel: rebuilds the prices from the saved purchase counts at load, keeps every
+// button's price text and enabled state in step with the balance and the prices, buys on a
+// press and repeats the purchase, faster and faster, while a button is held. The money itself
+// is taken by the handlers of the purchase events.
+//
+// Invariant: after any change of the balance or of a price, a priced button is enabled only
+// while the balance covers its line's price, so a press never buys what the balance cannot pay.
 class UpgradeSystem : public Tamsel::AGameSystem, public Tamsel::IUpdateSystem {
 public:
-    void OnUpdate(float deltaTime) override { (void)deltaTime; }
+    static constexpr const char* consumeText = "$ ";
+
+    bool isHoldingButton = false;
+    UpgradeButton* holdingButton = nullptr;
+    float holdTimeCount = 0.0f; // seconds since the last purchase of this hold
+    float holdPeriod = 0.0f;    // the current wait between repeated purchases
+
+    void SetupEvents() override;
+    void OnLoaded() override;
+    void OnUpdate(float deltaTime) override;
+
+    void OnClickStartUpgradeButton(UpgradeButton* button);
+    void OnClickEndUpgradeButton(UpgradeButton* button);
+    void OnFluctuateMoney();
+    void OnChangedCharactersCondition();
+    void OnForceInteractiveButton(const std::vector<UpgradeType>& upgradeTypes, bool forceInteractive);
+    void CheckHoldingUpgradeButton(float deltaTime);
+
+    // Raises the price by the rules that apply at `level`, saturating at the int range.
+    static void ApplyUpgrade(UpgradeData& upgradeData, int level);
+    // The price after `purchases` purchases: the levels 1 to purchases, as the purchases applied them.
+    static void RebuildPrice(UpgradeData& upgradeData, int purchases);
+
+private:
+    void Purchase(UpgradeButton* button);
+    void PurchaseAddCharacter(UpgradeButton* button);
+    void PurchaseIncomeUp(UpgradeButton* button);
+    // Counts the purchase in the saved record, saves it and steps the line's price.
+    void CountPurchase(UpgradeButton* button, UpgradeData& data, int& level);
+    void RestartIncomeupAnimation() const;
+
+    UpgradeData* PriceLine(UpgradeType upgradeType) const;
+    bool CanAfford(const UpgradeData& data) const;
+    void ShowPrice(UpgradeButton* button, const UpgradeData& data) const;
+    void RefreshPriceButtons() const;
 };

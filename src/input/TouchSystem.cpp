@@ -111,31 +111,31 @@ void TouchSystem::CheckPinch() {
 }
 
 void TouchSystem::OnOneTouchBegan(glm::vec3 position) {
-    if (gameEvent->onOneTouchBegin.HasHandlers()) gameEvent->onOneTouchBegin.Invoke(position);
+    gameEvent->onOneTouchBegin.Invoke(position);
 }
 
 void TouchSystem::OnOneTouchMoved(glm::vec3 position) {
-    if (gameEvent->onOneTouchMove.HasHandlers()) gameEvent->onOneTouchMove.Invoke(position);
+    gameEvent->onOneTouchMove.Invoke(position);
 }
 
 void TouchSystem::OnOneTouchStayed(glm::vec3 position) {
-    if (gameEvent->onOneTouchStayed.HasHandlers()) gameEvent->onOneTouchStayed.Invoke(position);
+    gameEvent->onOneTouchStayed.Invoke(position);
 }
 
 void TouchSystem::OnOneTouchEnded(glm::vec3 position) {
-    if (gameEvent->onOneTouchEnded.HasHandlers()) gameEvent->onOneTouchEnded.Invoke(position);
+    gameEvent->onOneTouchEnded.Invoke(position);
 }
 
 void TouchSystem::OnOneTouchCanceled(glm::vec3 position) {
-    if (gameEvent->onOneTouchCanceled.HasHandlers()) gameEvent->onOneTouchCanceled.Invoke(position);
+    gameEvent->onOneTouchCanceled.Invoke(position);
 }
 
 void TouchSystem::OnDoubleTap(glm::vec3 position) {
-    if (gameEvent->onDoubleTouch.HasHandlers()) gameEvent->onDoubleTouch.Invoke(position);
+    gameEvent->onDoubleTouch.Invoke(position);
 }
 
 void TouchSystem::OnLongTouchBegin(glm::vec3 position) {
-    if (gameEvent->onLongTouchBegin.HasHandlers()) gameEvent->onLongTouchBegin.Invoke(position);
+    gameEvent->onLongTouchBegin.Invoke(position);
 }
 
 bool TouchSystem::isHit(glm::vec3 touchPos, platform::RaycastHit& hit, float dist) const {

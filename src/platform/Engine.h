@@ -24,7 +24,7 @@ public:
 
     RoutineRunner routines;
 
-    // Frame phases, in frame order (DESIGN): input, behaviours, next-frame routines, animators,
+    // Frame phases, in frame order: input, behaviours, next-frame routines, animators,
     // navigation, late update, render, end-of-frame routines.
     // frameStart runs first, once the frame clock has advanced (asynchronous loads complete there).
     std::vector<std::function<void()>> frameStart;

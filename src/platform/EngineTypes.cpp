@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/audio/Audio.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Ui.h"
@@ -14,6 +15,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterAnimationTypes();
     RegisterAudioTypes();
+    RegisterNavigationTypes();
 }
 
 } // namespace platform

@@ -14,10 +14,17 @@
 #include <vector>
 
 class CharacterComponent;
+class MaterialComponent;
+enum class MaterialType : int;
 class EffectSpawnUI;
 class GamePlayUI;
+class UpgradeButton;
 class UpgradeData;
 class UpgradeUI;
+enum class TutorialState : int;
+enum class UpgradeType : int;
+class WorkSpotComponent;
+struct CharacterWorkingSpot;
 
 // The scene's shared state and tuning, one instance handed to every system. Scene references and
 // numbers are designer data (the listed fields); the rest is run-time state.
@@ -54,9 +61,10 @@ public:
     float tapEffectSpeedPower = 1.0f;
     std::vector<std::string> numberUnits;
     GamePlayUI* gamePlayUI = nullptr;
-    UpgradeUI* upgradeUI = nullptr; // listed in Fields once UpgradeUI is a complete type
+    UpgradeUI* upgradeUI = nullptr;
     EffectSpawnUI* effectSpawnUI = nullptr;
     std::string sb; // scratch buffer of the number texts
+    TutorialState currentTutorial = {};
 
     // Drops the height of a position.
     static constexpr glm::vec3 xz{1.0f, 0.0f, 1.0f};
@@ -68,6 +76,29 @@ public:
     std::string ConvertNumberTextUnit(int number);
     std::string ConvertNumberTextUnit(std::int64_t number);
     std::string ConvertNumberTextUnit(float number);
+
+    // The index of the last material of `type` (scanning from the end), or -1. Defined with the
+    // materials, in the production folder.
+    static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials,
+                                               MaterialType type);
+    // The first button of that kind in upgradeUI's list, or null.
+    UpgradeButton* GetUpgradeButton(UpgradeType upgradeType);
+    // The merge area: a random point of its collider's footprint around the entity's position, and
+    // that position itself, both at height 0.
+    glm::vec3 GetRandomPositionOnMergeSpot();
+    glm::vec3 GetMiddlePositionOnMergeSpot();
+    // Two characters of one kind with a next level stand free on the merge area. Walks every worker.
+    bool CheckIsMergeAble();
+    // The work spot's slots, in list order: the first free unlocked one, the one `ch` is in, the
+    // worker of ch's kind that is not in a scripted move; none when there is no such slot.
+    CharacterWorkingSpot* GetFreeWorkSpot(CharacterComponent* ch, WorkSpotComponent* ws);
+    CharacterWorkingSpot* GetExistWorkSpot(CharacterComponent* ch, WorkSpotComponent* ws);
+    CharacterComponent* GetSameTypeWorkingCharacter(CharacterComponent* characterComponent,
+                                                    WorkSpotComponent* workSpotComponent);
+    // Every slot has a worker (an empty locked slot counts as free); true for no slots.
+    bool IsCheckWorkSpotFull(WorkSpotComponent* workSpotComponent);
+    // Content must fill these: a null level cannot be played.
+    static constexpr const char* requiredReferences[] = {"levels"};
 
     template <class V>
     void Fields(V& v) {
@@ -98,6 +129,7 @@ public:
         v("tapEffectSpeedPower", tapEffectSpeedPower);
         v("numberUnits", numberUnits);
         v("gamePlayUI", gamePlayUI);
+        v("upgradeUI", upgradeUI);
         v("effectSpawnUI", effectSpawnUI);
     }
 };

@@ -9,7 +9,6 @@ void LifeTimeSystem::OnUpdate(float deltaTime) {
         LifeTimeComponent* life = group.lifeTimeComponent;
         life->timeCount += deltaTime;
         // Not reset here: the next announcement restarts it (LifeTimeGroup::Init).
-        if (life->timeCount >= life->lifetime && gameEvent->onRemovedEntity.HasHandlers())
-            gameEvent->onRemovedEntity.Invoke(life->owner);
+        if (life->timeCount >= life->lifetime) gameEvent->onRemovedEntity.Invoke(life->owner);
     });
 }

@@ -13,13 +13,17 @@
 #include "input/CameraMovementSystem.h"
 #include "input/TouchSystem.h"
 #include "platform/Engine.h"
+#include "platform/log/Log.h"
 #include "platform/math/Random.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/scene/Template.h"
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/BuildingSystem.h"
+#include "production/MaterialCarryingSpotGroup.h"
 #include "production/MaterialCarryingSystem.h"
 #include "production/MaterialCreatingSystem.h"
+#include "production/ProductionContentCheck.h"
 #include "production/StockSpotSystem.h"
 #include "runtime/GameMainUpdater.h"
 #include "services/HapticsSystem.h"
@@ -60,6 +64,7 @@ platform::Routine GameMain::StartRoutine() {
     SetupMasterSystem();
     SetupEvents();
     SetupLevel();
+    if (!startupError.empty() || !CheckCarriersCanWalk()) co_return;
     LoadSaveData();
     masterSystem->OnLoaded();
     if (fadeLayer) co_await fadeLayer->FadeIn(fadePeriod);
@@ -68,7 +73,7 @@ platform::Routine GameMain::StartRoutine() {
 
 void GameMain::Fail(const std::string& message) {
     startupError = message;
-    std::fprintf(stderr, "mergewood: error: %s\n", message.c_str());
+    platform::Log::Error(message);
     if (platform::Engine::current) platform::Engine::current->Quit(1);
 }
 
@@ -115,10 +120,26 @@ void GameMain::SetupLevel() {
     Tamsel::GameEvent& events = *masterSystem->gameEvent;
     for (Tamsel::EntityComponent* ec : gameStat.currentLevel->levelEntities) {
         if (!ec) continue;
-        Tamsel::Entity* entity = ec->ToEntity();
-        if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
+        events.onSpawnedEntity.Invoke(ec->ToEntity());
     }
     gameStat.currentArea = gameStat.currentLevel->initArea;
+
+    for (const std::string& problem :
+         ValidateProductionContent(*masterSystem->entityManager, Singleton::instance->resourceData))
+        Fail(problem);
+}
+
+// Carriers walk on the scene's navigation mesh: a level with carrying posts needs ground.
+bool GameMain::CheckCarriersCanWalk() {
+    bool carriers = false;
+    masterSystem->entityManager->Foreach<MaterialCarryingSpotGroup>(
+        [&](MaterialCarryingSpotGroup& group) { carriers |= group.data2 != nullptr; });
+    platform::Scene& scene = *gameObject->scene;
+    if (!carriers || platform::Navigation::HasWalkableSurface(scene)) return true;
+    Fail("scene \"" + scene.name +
+         "\": the level has carrying posts but no walkable surface (no collider on the layer \"" +
+         platform::NavMeshSettings{}.walkableLayerName + "\")");
+    return false;
 }
 
 void GameMain::LoadSaveData() {
@@ -190,7 +211,7 @@ void GameMain::SaveWorkingSpotLockData() {
     masterSystem->entityManager->Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
         // A lock still animating open is already paid for: it is saved as open.
         if (WorkSpotComponent* ws = LockTargetSpot(&group))
-            table.Add(ws->ID, group.data1->isLock && !group.data1->isMoving);
+            table.Add(ws->ID, !group.data1->IsUnlockedForSave());
     });
     Singleton::instance->Save();
 }

@@ -4,6 +4,7 @@
 #include "economy/EffectSpawnUI.h"
 #include "economy/GamePlayUI.h"
 #include "economy/UpgradeData.h"
+#include "economy/UpgradeUI.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/SceneBehaviour.h"
 #include "runtime/GameStat.h"
@@ -70,6 +71,7 @@ private:
     platform::Routine ReloadRoutine();
     void InitializeWorkingSpotLockData();
     void InitializeBuildingLevel();
+    bool CheckCarriersCanWalk();
     void Fail(const std::string& message);
 
     // The steps of LoadSaveData after the money (WorldRestore.cpp).

@@ -10,6 +10,7 @@
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingComponent.h"
 #include "production/BuildingSpotGroup.h"
+#include "production/BuildingSystem.h"
 #include "production/MaterialCarryingSpotGroup.h"
 #include "runtime/GameStat.h"
 #include "runtime/MasterSystem.h"
@@ -32,37 +33,9 @@ bool CheckExistFishingspot(WorkSpotGroup& group, int ID) {
     return group.data1->ID == ID;
 }
 
-glm::vec3 RandomPositionOnMergeSpot(const GameStat& gameStat) {
-    glm::vec3 p = gameStat.mergeAreaEntity->transform->GetPosition() * GameStat::xz;
-    const glm::vec3 size =
-        gameStat.mergeAreaCollider ? gameStat.mergeAreaCollider->GetBounds().Size() : glm::vec3(0.0f);
-    const float dx = platform::Random::Range(-0.5f * size.x, 0.5f * size.x);
-    const float dz = platform::Random::Range(-0.5f * size.z, 0.5f * size.z);
-    return p + glm::vec3(dx, 0.0f, dz);
-}
-
-CharacterWorkingSpot* FreeWorkSpot(WorkSpotComponent& workSpot) {
-    for (CharacterWorkingSpot& slot : workSpot.characterWorkingSpots)
-        if (!slot.character && !slot.isLock) return &slot;
-    return nullptr;
-}
-
 int BuildingTemplateIndex(int level, int count) {
     const int index = level % count;
     return index < 0 ? index + count : index;
-}
-
-void ApplyBuildingConditionsByPosition(BuildingComponent& building,
-                                       const std::vector<BuildingConditionsPerMaterialType>& saved) {
-    const size_t lists = std::min(saved.size(), building.buildingPartsPerMaterialType.size());
-    for (size_t a = 0; a < lists; ++a) {
-        const std::vector<bool>& built = saved[a].materialConditions;
-        const std::vector<platform::SceneObject*>& parts =
-            building.buildingPartsPerMaterialType[a].buildingParts;
-        const size_t count = std::min(built.size(), parts.size());
-        for (size_t b = 0; b < count; ++b)
-            if (parts[b]) parts[b]->SetActive(built[b]);
-    }
 }
 
 namespace {
@@ -108,8 +81,8 @@ void GameMain::LoadBuilding() {
         spot->currentBuilding = building;
         if (spot->buildingTransform) entity->transform->SetPosition(spot->buildingTransform->GetPosition());
         if (const auto* conditions = record.buildingConditions.GetElementWithKey(group.data1->ID))
-            ApplyBuildingConditionsByPosition(*building, conditions->value);
-        if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
+            BuildingSystem::ApplyBuildingConditions(building, conditions->value);
+        events.onSpawnedEntity.Invoke(entity);
     });
 }
 
@@ -158,17 +131,17 @@ void GameMain::PlaceCharacterOnMergeArea(int level) {
     CharacterComponent* ch = entity ? entity->GetComponent<CharacterComponent>() : nullptr;
     if (!ch) return;
     entity->transform->SetParent(area->transform, false);
-    const glm::vec3 p = RandomPositionOnMergeSpot(gameStat);
+    const glm::vec3 p = gameStat.GetRandomPositionOnMergeSpot();
     entity->transform->SetPosition({p.x, p.y + area->transform->GetPosition().y, p.z});
     const float heading = platform::Random::Range(-180.0f, 180.0f);
     entity->transform->SetRotation(glm::angleAxis(glm::radians(heading), glm::vec3(0.0f, 1.0f, 0.0f)));
     ch->currentState = CharacterState::Free;
     Tamsel::GameEvent& events = *masterSystem->gameEvent;
-    if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
+    events.onSpawnedEntity.Invoke(entity);
 }
 
 bool GameMain::PlaceCharacterOnWorkSpot(int level, WorkSpotComponent* targetSpot) {
-    CharacterWorkingSpot* slot = targetSpot ? FreeWorkSpot(*targetSpot) : nullptr;
+    CharacterWorkingSpot* slot = targetSpot ? gameStat.GetFreeWorkSpot(nullptr, targetSpot) : nullptr;
     if (!slot) return false;
     Tamsel::Entity* entity = masterSystem->gameFunction->onSpawnEntityFromPool(CharacterPrefab(level));
     CharacterComponent* ch = entity ? entity->GetComponent<CharacterComponent>() : nullptr;
@@ -178,8 +151,8 @@ bool GameMain::PlaceCharacterOnWorkSpot(int level, WorkSpotComponent* targetSpot
                                                   slot->spotTransform->GetRotation());
     ch->currentState = CharacterState::Work;
     Tamsel::GameEvent& events = *masterSystem->gameEvent;
-    if (events.onSpawnedEntity.HasHandlers()) events.onSpawnedEntity.Invoke(entity);
+    events.onSpawnedEntity.Invoke(entity);
     // The production system of the spot seats the worker, so the next one takes the next slot.
-    if (events.onStartWorking.HasHandlers()) events.onStartWorking.Invoke(ch, targetSpot, slot);
+    events.onStartWorking.Invoke(ch, targetSpot, slot);
     return true;
 }

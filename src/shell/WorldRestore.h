@@ -21,19 +21,6 @@ WorkSpotComponent* LockTargetSpot(ObjectLockGroup* group);
 // The test that finds a saved worker's work spot by its ID.
 bool CheckExistFishingspot(WorkSpotGroup& group, int ID);
 
-// A random point of the merge area at height 0: the entity's x and z plus an offset inside the
-// collider's world footprint (x drawn first, then z).
-glm::vec3 RandomPositionOnMergeSpot(const GameStat& gameStat);
-
-// The first slot with no worker that is not locked; none when every slot is taken or locked.
-CharacterWorkingSpot* FreeWorkSpot(WorkSpotComponent& workSpot);
-
 // Index of the building template of a level: the templates repeat in a cycle, also for a negative
 // stored level. count must be positive.
 int BuildingTemplateIndex(int level, int count);
-
-// Shows or hides each part as its saved bool says, matched by position (list a, part b), not by
-// material type. Only positions both sides have are touched: a part without a saved value keeps
-// the state it has, a saved value without a part is ignored.
-void ApplyBuildingConditionsByPosition(BuildingComponent& building,
-                                       const std::vector<BuildingConditionsPerMaterialType>& saved);

@@ -1,11 +1,17 @@
 // Whole runs of the built program, headless.
+#include "support/TempFolder.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -37,14 +43,7 @@ std::string ReadFile(const fs::path& p) {
 
 class GameRun : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("mergewood-run-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    support::TempFolder dir{"run"};
 };
 
 TEST_F(GameRun, FirstRunWritesTheRecordAndASecondRunReadsItBackUnchanged) {
@@ -133,6 +132,100 @@ TEST_F(GameRun, ABadReplayLineStopsWithTheFileAndLine) {
         RunGame("--headless --frames 10 --replay " + script.string() + " --data-dir " + (dir / "d").string());
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("bad.txt:2"), std::string::npos) << r.out;
+}
+
+} // namespace
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Puts level-0 workers from the shipped template into the level as level entities, at (x, z) on the
+// merge area: the shipped game gets its workers from the add-worker upgrade only.
+void AddWorkersToLevel(const fs::path& assets, const std::vector<std::pair<float, float>>& places) {
+    const fs::path levelFile = assets / "levels" / "Level1.json";
+    Json level = Json::parse(ReadFile(levelFile));
+    const Json worker = Json::parse(ReadFile(assets / "templates" / "Worker0.json"));
+    for (size_t n = 0; n < places.size(); ++n) {
+        const std::string prefix = "extra" + std::to_string(n);
+        std::function<Json(Json)> rename = [&](Json v) -> Json {
+            if (v.is_string() && v.get<std::string>().starts_with("#"))
+                return "#" + prefix + v.get<std::string>().substr(1);
+            if (v.is_array() || v.is_object())
+                for (auto& item : v)
+                    item = rename(item);
+            return v;
+        };
+        for (Json o : worker["objects"]) {
+            o = rename(o);
+            o["id"] = prefix + o["id"].get<std::string>();
+            if (o.contains("parent")) {
+                o["parent"] = prefix + o["parent"].get<std::string>();
+            } else {
+                o["parent"] = "level";
+                o["position"] = {places[n].first, 0.11, places[n].second};
+            }
+            level["objects"].push_back(o);
+        }
+        level["objects"][0]["behaviours"][0]["levelEntities"].push_back("#" + prefix + "worker");
+    }
+    std::ofstream(levelFile) << level.dump(1);
+}
+
+// The --dump-ui lines of live objects taken at `at`, in print order.
+std::vector<Json> DumpedObjects(const std::string& out, const std::string& at) {
+    std::vector<Json> objects;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("{")) continue;
+        Json j = Json::parse(line);
+        if (j.value("at", "") == at && j.contains("entity")) objects.push_back(j);
+    }
+    return objects;
+}
+
+std::string Point(const Json& screen) {
+    return std::to_string(static_cast<int>(screen[0].get<double>())) + " " +
+           std::to_string(static_cast<int>(screen[1].get<double>()));
+}
+
+TEST_F(GameRun, AReplayDragsTwoWorkersIntoOneAndAThirdOntoTheWoodSpot) {
+    fs::copy(MERGEWOOD_SOURCE_ASSETS, dir / "assets", fs::copy_options::recursive);
+    AddWorkersToLevel(dir / "assets", {{-2.0f, -2.6f}, {0.0f, -2.6f}, {2.0f, -2.6f}});
+    const std::string common = " --headless --dump-ui --seed 3 --assets " + (dir / "assets").string();
+    RunResult look = RunGame("--frames 60 --data-dir " + (dir / "d0").string() + common);
+    ASSERT_EQ(look.exitCode, 0) << look.out;
+    const std::vector<Json> start = DumpedObjects(look.out, "start");
+    ASSERT_GE(start.size(), 4u) << look.out;
+    const std::string a = Point(start[0]["screen"]), b = Point(start[1]["screen"]),
+                      c = Point(start[2]["screen"]);
+    std::string wood;
+    for (const Json& o : start)
+        if (o["entity"] == "WorkSpot" && o["ID"] == 1) wood = Point(o["screen"]);
+    ASSERT_FALSE(wood.empty()) << look.out;
+
+    const fs::path script = dir / "drags.txt";
+    std::ofstream(script) << "0 down " << a << "\n4 move " << b << "\n8 move " << b << "\n10 up " << b << "\n"
+                          << "20 down " << c << "\n24 move " << wood << "\n28 move " << wood << "\n30 up "
+                          << wood << "\n";
+    std::vector<std::vector<Json>> ends;
+    for (const char* data : {"d1", "d2"}) {
+        RunResult run = RunGame("--frames 120 --replay " + script.string() + " --data-dir " +
+                                (dir / data).string() + common);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        ends.push_back(DumpedObjects(run.out, "exit"));
+    }
+    EXPECT_EQ(ends[0], ends[1]); // same seed, content and input: same end
+    std::vector<std::string> workers;
+    for (const Json& o : ends[0])
+        if (o["entity"] == "Character")
+            workers.push_back(std::to_string(o["level"].get<int>()) + " " + o["state"].get<std::string>());
+    std::sort(workers.begin(), workers.end());
+    EXPECT_EQ(workers, (std::vector<std::string>{"0 Work", "1 Free"}));
+    for (const Json& o : ends[0])
+        if (o["entity"] == "WorkSpot" && o["ID"] == 1) {
+            EXPECT_EQ(o["freeSlots"], 1);
+        }
 }
 
 } // namespace

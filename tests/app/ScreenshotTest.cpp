@@ -1,13 +1,13 @@
 // The game's window drawn without a display (SDL's offscreen driver) and under Xvfb.
 #include "platform/render/ImageConversion.h"
 #include "platform/render/Texture2D.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -15,14 +15,7 @@ namespace {
 
 class Screenshot : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("mergewood-shot-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    support::TempFolder dir{"shot"};
 
     // Runs the game for 30 frames and loads the PNG it wrote; false if there was none.
     bool Shoot(const std::string& prefix, platform::Texture2D& image) {

@@ -1,12 +1,12 @@
 #include "TestContentTypes.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/time/Time.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace platform;
 using namespace contenttest;
@@ -145,7 +145,7 @@ TEST(ContentErrors, AFailedLoadKeepsNothingItReadButKeepsWhatWasCachedBefore) {
 TEST(ContentErrors, DeeplyNestedOrHugeValuesGiveAShortErrorNotACrash) {
     namespace fs = std::filesystem;
     RegisterTestTypes();
-    const fs::path dir = fs::temp_directory_path() / ("mergewood-hostile-" + std::to_string(::getpid()));
+    const support::TempFolder dir{"hostile"};
     fs::create_directories(dir / "scenes");
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     std::string huge = "[";
@@ -170,7 +170,7 @@ TEST(ContentErrors, DeeplyNestedOrHugeValuesGiveAShortErrorNotACrash) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::ofstream(dir / "scenes" / "Hostile.json") << c.text;
-        AssetDatabase db(dir);
+        AssetDatabase db(dir.Path());
         try {
             db.LoadScene("Hostile");
             ADD_FAILURE() << "loaded without an error";
@@ -180,13 +180,11 @@ TEST(ContentErrors, DeeplyNestedOrHugeValuesGiveAShortErrorNotACrash) {
             EXPECT_LT(std::string(e.what()).size(), 300u);
         }
     }
-    fs::remove_all(dir);
 }
 
 TEST(ContentErrors, BadProjectFileChangesNoLayer) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("mergewood-project-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const support::TempFolder dir{"project"};
     struct Case {
         const char* text;
         const char* path;
@@ -207,7 +205,7 @@ TEST(ContentErrors, BadProjectFileChangesNoLayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::ofstream(dir / "project.json") << c.text;
-        AssetDatabase db(dir);
+        AssetDatabase db(dir.Path());
         try {
             db.LoadProject();
             ADD_FAILURE() << "loaded without an error";
@@ -220,5 +218,4 @@ TEST(ContentErrors, BadProjectFileChangesNoLayer) {
         EXPECT_EQ(Layers::NameToLayer("Same"), -1);
         EXPECT_EQ(Time::targetFrameRate, -1);
     }
-    fs::remove_all(dir);
 }

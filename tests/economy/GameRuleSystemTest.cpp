@@ -5,28 +5,23 @@
 #include "economy/UpgradeData.h"
 #include "services/HapticsType.h"
 
-#include "core/ECSDefinition.h"
 #include "core/EntityComponent.h"
 #include "economy/BonusMoneyTextEffectComponent.h"
 #include "economy/MoneyEffectComponent.h"
 #include "economy/TapEffectComponent.h"
-#include "platform/EngineTypes.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/scene/Scene.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/ui/Screen.h"
-#include "runtime/GameStat.h"
-#include "runtime/MasterSystem.h"
 #include "services/TweenSystem.h"
-#include "shell/GameTypes.h"
 #include "shell/Singleton.h"
+#include "support/LevelFixture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -44,18 +39,15 @@ constexpr int putLayer = 9;
 // A tiny level: a camera at z = -10 looking along +z, the play screen's texts and buttons, the
 // pop-up root, and templates for the money pop-up and the bonus label. Systems: TweenSystem, then
 // GameRuleSystem, as in the game's order.
-class GameRule : public ::testing::Test {
+class GameRule : public support::LevelFixture {
 protected:
-    std::filesystem::path folder;
+    support::TempFolder folder{"economy"};
     std::unique_ptr<platform::PersistentStore> store;
     ResourcesData resources;
-    platform::Scene scene{"economy", true};
     platform::Scene templates{"templates"};
-    GameStat stat;
     GamePlayUI* ui = nullptr;
-    Area* areas[3] = {};
+    std::vector<Area*> areas;
     EntityComponent* moneyEffectPrefab = nullptr;
-    std::unique_ptr<Tamsel::MasterSystem> master;
     GameRuleSystem* rule = nullptr;
     TweenSystem* tweens = nullptr;
 
@@ -71,15 +63,8 @@ protected:
     std::vector<TouchEvent> touchBegins, touchEnds;
 
     void SetUp() override {
-        InitGameTypeNumbers();
-        platform::RegisterEngineTypes(); // templates are copied through the type registries
-        RegisterGameTypes();
         platform::Screen::SetSize(540, 960);
-        folder = std::filesystem::temp_directory_path() /
-                 ("mergewood-economy-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        store = std::make_unique<platform::PersistentStore>(folder);
+        store = std::make_unique<platform::PersistentStore>(folder.Path());
         Singleton::store = store.get();
         Singleton::instance = std::make_unique<Singleton>();
         resources.easeOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 2.0f);
@@ -108,15 +93,8 @@ protected:
         effects->effectSpawnRootTransform = root;
         stat.effectSpawnUI = effects;
 
-        // Areas in a row: 0 - 1 - 2.
-        for (int i = 0; i < 3; ++i) {
-            areas[i] = scene.CreateObject("Area" + std::to_string(i))->AddBehaviour<Area>();
-            areas[i]->ID = i;
-        }
-        areas[0]->rightArea = areas[1];
-        areas[1]->leftArea = areas[0];
-        areas[1]->rightArea = areas[2];
-        areas[2]->leftArea = areas[1];
+        // Areas in a row: 0 - 1 - 2, the camera on the middle one.
+        areas = AddLevel(3).areas;
         stat.currentArea = areas[1];
 
         {
@@ -142,11 +120,10 @@ protected:
     }
 
     void TearDown() override {
-        master.reset();
+        LevelFixture::TearDown();
         Singleton::instance.reset();
         Singleton::store = nullptr;
         store.reset();
-        std::filesystem::remove_all(folder);
     }
 
     // Builds the systems (after the test has set up the balance and the record) and loads them.
@@ -154,12 +131,9 @@ protected:
         stat.currentMoney = money;
         Singleton::instance->saveData.money = money;
         Singleton::instance->saveData.incomeLevel = incomeLevel;
-        std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
-        systems.push_back(std::make_unique<TweenSystem>());
-        systems.push_back(std::make_unique<GameRuleSystem>());
-        master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), &scene);
-        tweens = static_cast<TweenSystem*>(master->systems[0].get());
-        rule = static_cast<GameRuleSystem*>(master->systems[1].get());
+        Build<TweenSystem, GameRuleSystem>();
+        tweens = &System<TweenSystem>();
+        rule = &System<GameRuleSystem>();
 
         Tamsel::GameEvent& e = *master->gameEvent;
         e.onFluctuateMoney += [this] { raised.push_back("fluctuate"); };
@@ -188,7 +162,6 @@ protected:
     const std::string& MoneyText() const { return ui->moneyText->text; }
     std::string StoredRecord() const { return store->Get(Singleton::SaveDataPath).value_or(""); }
     std::int64_t SavedMoney() const { return Singleton::instance->saveData.money; }
-    Tamsel::GameEvent& Events() { return *master->gameEvent; }
 
     // The money text after each of `count` frames.
     std::vector<std::string> TextsOverFrames(int count) {
@@ -202,17 +175,14 @@ protected:
 };
 
 TEST_F(GameRule, LoadingShowsTheBalanceAndFillsTenEmptyIntervals) {
-    std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
-    systems.push_back(std::make_unique<GameRuleSystem>());
     stat.currentMoney = 1500;
-    master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), &scene);
+    Build<GameRuleSystem>();
     int fluctuations = 0;
-    master->gameEvent->onFluctuateMoney += [&] { ++fluctuations; };
+    Events().onFluctuateMoney += [&] { ++fluctuations; };
     master->OnLoaded();
-    auto* system = static_cast<GameRuleSystem*>(master->systems[0].get());
     EXPECT_EQ(MoneyText(), "1.5K");
     EXPECT_EQ(fluctuations, 1);
-    EXPECT_EQ(system->getMoneyAmountOnSecond, std::vector<float>(10, 0.0f));
+    EXPECT_EQ(System<GameRuleSystem>().getMoneyAmountOnSecond, std::vector<float>(10, 0.0f));
 }
 
 TEST_F(GameRule, EarningAddsTheIncomeBonusTruncated) {

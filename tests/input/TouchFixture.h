@@ -1,18 +1,14 @@
 #pragma once
 
-#include "core/ECSDefinition.h"
 #include "input/MultiPlatformTouchUtils.h"
 #include "input/TouchSystem.h"
-#include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "runtime/GameStat.h"
-#include "runtime/MasterSystem.h"
-#include "shell/GameTypes.h"
+#include "support/LevelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +21,11 @@ using platform::Input;
 using platform::InputEvent;
 using Lines = std::vector<std::string>;
 
-// A master system over just a touch system, on a 540 x 960 screen with a 200 x 100 button at the
-// centre (170..370 x 430..530). Every touch event is written to `log` as "name x,y,z".
-class TouchFixture : public ::testing::Test {
+// A master system over a touch system (and what AddSystems adds), on a 540 x 960 screen with a
+// 200 x 100 button at the centre (170..370 x 430..530). Every touch event is written to `log` as
+// "name x,y,z".
+class TouchFixture : public support::LevelFixture {
 protected:
-    platform::Engine engine;
-    platform::Scene* scene = nullptr;
-    GameStat stat;
-    std::unique_ptr<Tamsel::MasterSystem> master;
     TouchSystem* touch = nullptr;
     Lines log;
     int pointer = InputEvent::mousePointer; // the mouse on desktop, finger 0 on a device
@@ -44,20 +37,18 @@ protected:
         Input::Reset();
         MultiPlatformTouchUtils::Reset();
         platform::Screen::SetSize(540, 960);
-        RegisterGameTypes();
-        scene = &engine.SetScene(std::make_unique<platform::Scene>("touch"));
-        scene->CreateObject("EventSystem")->AddBehaviour<platform::EventSystem>();
-        platform::SceneObject* canvas = scene->CreateObject("Canvas");
+        scene.CreateObject("EventSystem")->AddBehaviour<platform::EventSystem>();
+        platform::SceneObject* canvas = scene.CreateObject("Canvas");
         canvas->AddBehaviour<platform::Canvas>();
         canvas->AddBehaviour<platform::RectTransform>();
-        platform::SceneObject* b = scene->CreateObject("Button", &canvas->transform);
+        platform::SceneObject* b = scene.CreateObject("Button", &canvas->transform);
         b->AddBehaviour<platform::RectTransform>()->sizeDelta = {200, 100};
         b->AddBehaviour<platform::Image>();
         b->AddBehaviour<platform::Button>();
         Restart(true);
     }
     void TearDown() override {
-        master.reset();
+        LevelFixture::TearDown();
         Input::Reset();
         MultiPlatformTouchUtils::Reset();
         platform::Screen::SetSize(savedWidth, savedHeight);
@@ -70,11 +61,12 @@ protected:
         Input::mouseStandsInForTouch = desktop;
         pointer = desktop ? InputEvent::mousePointer : 0;
         MultiPlatformTouchUtils::Reset();
-        std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
+        support::Systems systems;
         systems.push_back(std::make_unique<TouchSystem>());
-        master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), scene);
-        touch = static_cast<TouchSystem*>(master->systems[0].get());
-        auto& e = *master->gameEvent;
+        AddSystems(systems);
+        Build(std::move(systems));
+        touch = &System<TouchSystem>();
+        auto& e = Events();
         Record(e.onOneTouchBegin, "begin");
         Record(e.onOneTouchMove, "move");
         Record(e.onOneTouchStayed, "stayed");
@@ -83,6 +75,9 @@ protected:
         Record(e.onDoubleTouch, "double");
         Record(e.onLongTouchBegin, "long");
     }
+
+    // A derived fixture's systems, run after the touch system as in the game.
+    virtual void AddSystems(support::Systems&) {}
 
     void Record(Tamsel::Event<glm::vec3>& event, std::string name) {
         event += [this, name](glm::vec3 p) { log.push_back(name + " " + Text(p)); };

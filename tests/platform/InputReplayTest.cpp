@@ -1,6 +1,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/ReplaySource.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -146,16 +147,15 @@ TEST_F(InputReplay, BadLinesNameTheFileAndLine) {
     for (auto& c : cases)
         EXPECT_EQ(ParseError(c.text), c.message) << c.text;
 
-    const std::string missing =
-        (std::filesystem::temp_directory_path() / "mergewood-no-such-replay.txt").string();
+    const support::TempFolder tmp{"replay"};
+    const std::string missing = (tmp / "no-such-replay.txt").string();
     try {
         ReplaySource::Load(missing);
         ADD_FAILURE() << "no error";
     } catch (const ReplayError& e) {
         EXPECT_EQ(std::string(e.what()), missing + ": cannot open the replay file");
     }
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    EXPECT_THROW(ReplaySource::Load(folder), ReplayError);
+    EXPECT_THROW(ReplaySource::Load(tmp.Path().string()), ReplayError);
 }
 
 TEST_F(InputReplay, FeedsFramesFromStartToTouchZero) {
@@ -208,7 +208,8 @@ TEST_F(InputReplay, RecordThenReplayGivesTheSameInputEveryFrame) {
 }
 
 TEST_F(InputReplay, RecorderWritesAFileThatLoadsBack) {
-    const std::string path = (std::filesystem::temp_directory_path() / "mergewood-input-record.txt").string();
+    const support::TempFolder tmp{"record"};
+    const std::string path = (tmp / "record.txt").string();
     {
         InputRecorder recorder(path);
         recorder.Start();
@@ -230,7 +231,6 @@ TEST_F(InputReplay, RecorderWritesAFileThatLoadsBack) {
     EXPECT_EQ(text.str().substr(text.str().find('\n') + 1), "0 down 1 2\n2 up 3 4\n");
     EXPECT_EQ(text.str()[0], '#');
     EXPECT_EQ(ReplaySource::Load(path).Entries().size(), 2u);
-    std::filesystem::remove(path);
 
     EXPECT_THROW(InputRecorder("/nonexistent-dir/x/rec.txt"), std::runtime_error);
 }

@@ -1,4 +1,5 @@
 #include "platform/storage/PersistentStore.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +61,8 @@ private:
 
 class PersistentStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mergewood-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        folder = root / "data";
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    fs::path root;
-    fs::path folder; // not created: the store makes it on first Save
+    support::TempFolder root{"store"};
+    fs::path folder = root / "data"; // not created: the store makes it on first Save
 };
 
 TEST_F(PersistentStoreTest, ANewInstanceReadsWhatTheFirstSaved) {
@@ -234,7 +227,6 @@ TEST_F(PersistentStoreTest, FailedWriteLeavesTheOldFileAsItWas) {
 }
 
 TEST_F(PersistentStoreTest, FolderThatIsARegularFileFails) {
-    fs::create_directories(root);
     WriteFile(root / "blocker", "not a folder");
     PersistentStore store(root / "blocker" / "data");
     store.Set("GameSave", "new");

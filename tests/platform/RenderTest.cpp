@@ -10,6 +10,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -249,8 +250,7 @@ TEST(RenderTexture2D, PngEncodesUprightAndDecodesToTheSamePixels) {
 }
 
 TEST(RenderTexture2D, WritePngReplacesTheFileAndReportsFailure) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mergewood_png_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const support::TempFolder dir{"png"};
     const std::string path = (dir / "shot.png").string();
     { std::ofstream(path) << "an older and much longer file that must not leave a tail behind"; }
     ASSERT_TRUE(ImageConversion::WritePNG(path, Sample()));
@@ -258,7 +258,6 @@ TEST(RenderTexture2D, WritePngReplacesTheFileAndReportsFailure) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, ImageConversion::EncodeToPNG(Sample()));
     EXPECT_FALSE(ImageConversion::WritePNG((dir / "missing" / "shot.png").string(), Sample()));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RenderTexture2D, ReadPixelsClipsAndConverts) {

@@ -1,7 +1,6 @@
 #include "shell/GameTypes.h"
 #include "characters/CharacterComponent.h"
 #include "core/EntityComponent.h"
-#include "platform/EngineTypes.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
@@ -9,6 +8,7 @@
 #include "platform/scene/TypeRegistry.h"
 #include "production/BreakMaterial.h"
 #include "production/BuildingComponent.h"
+#include "support/LevelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,7 @@ void Read(const char* type, platform::SceneBehaviour& behaviour, const char* tex
 // The animators and renderers of workers, buildings and breakable objects come from content and
 // follow a template copy to the copy's own.
 TEST(GameTypes, AnimatorAndRendererFieldsAreContent) {
-    InitGameTypeNumbers();
-    platform::RegisterEngineTypes();
-    RegisterGameTypes();
+    support::RegisterTypes();
     platform::Scene scene("level", true);
     platform::SceneObject* root = scene.CreateObject("worker");
     platform::SceneObject* model = scene.CreateObject("model", &root->transform);

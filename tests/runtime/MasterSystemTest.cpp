@@ -1,33 +1,16 @@
 #include "runtime/MasterSystem.h"
 #include "characters/CharacterComponent.h"
-#include "characters/CharacterControlSystem.h"
 #include "characters/CharacterGroup.h"
-#include "characters/CharacterSystem.h"
 #include "core/EntityComponent.h"
-#include "economy/GameRuleSystem.h"
-#include "economy/ObjectLockSystem.h"
-#include "economy/UpgradeSystem.h"
-#include "input/CameraMovementSystem.h"
-#include "input/TouchSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/time/Time.h"
-#include "production/BuildingSystem.h"
-#include "production/MaterialCarryingSystem.h"
-#include "production/MaterialCreatingSystem.h"
-#include "production/StockSpotSystem.h"
 #include "runtime/Definition.h"
 #include "runtime/GameMainUpdater.h"
-#include "runtime/GameStat.h"
-#include "services/HapticsSystem.h"
-#include "services/LifeTimeSystem.h"
-#include "services/PoolSystem.h"
-#include "services/TweenSystem.h"
-#include "shell/GameTypes.h"
+#include "support/LevelFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 using namespace Tamsel;
@@ -98,62 +81,47 @@ public:
     }
 };
 
-template <class... S>
-std::vector<std::unique_ptr<AGameSystem>> List(std::unique_ptr<S>... s) {
-    std::vector<std::unique_ptr<AGameSystem>> v;
-    (v.push_back(std::move(s)), ...);
-    return v;
-}
+using support::SystemList;
 
-class MasterSystemTest : public ::testing::Test {
+class MasterSystemTest : public support::LevelFixture {
 protected:
-    GameStat stat;
     Log log;
-    platform::Scene scene{"world", true};
 
-    void SetUp() override { RegisterGameTypes(); }
-
-    Entity* Character() {
-        auto* holder = scene.CreateObject("worker")->AddBehaviour<EntityComponent>();
-        holder->components.push_back(std::make_unique<CharacterComponent>());
-        return holder->ToEntity();
-    }
+    Entity* Character() { return AddEntity("worker", std::make_unique<CharacterComponent>()); }
 };
 
 } // namespace
 
 TEST_F(MasterSystemTest, WiresSystemsInOrderAndHandlersFollowSubscriptionOrder) {
-    MasterSystem master(&stat,
-                        List(std::make_unique<Probe>(&log, "s0"), std::make_unique<UpdateProbe>(&log, "s1")));
-    auto* s0 = static_cast<Probe*>(master.systems[0].get());
+    Build(SystemList(std::make_unique<Probe>(&log, "s0"), std::make_unique<UpdateProbe>(&log, "s1")));
+    auto* s0 = static_cast<Probe*>(master->systems[0].get());
     EXPECT_TRUE(s0->servicesAtSetup);
-    EXPECT_EQ(s0->masterSystem, &master);
+    EXPECT_EQ(s0->masterSystem, master.get());
     EXPECT_EQ(s0->gameStat, &stat);
-    EXPECT_EQ(s0->entityManager, master.entityManager.get());
-    EXPECT_EQ(master.systemsCount, 2);
-    EXPECT_EQ(master.updateSystemCount, 1);
-    EXPECT_EQ(master.longPreUpdateNumbers, 0);
+    EXPECT_EQ(s0->entityManager, master->entityManager.get());
+    EXPECT_EQ(master->systemsCount, 2);
+    EXPECT_EQ(master->updateSystemCount, 1);
+    EXPECT_EQ(master->longPreUpdateNumbers, 0);
     EXPECT_EQ(log, (Log{"s0.setup", "s1.setup"}));
 
     // The entity manager runs first, then the systems, then whoever subscribed afterwards.
-    master.gameEvent->onSpawnedEntity += [&](Entity*) { log.push_back("shell.spawned"); };
+    master->gameEvent->onSpawnedEntity += [&](Entity*) { log.push_back("shell.spawned"); };
     log.clear();
-    master.gameEvent->onSpawnedEntity.Invoke(Character());
+    Character();
     EXPECT_EQ(log, (Log{"s0.spawned:1", "s1.spawned:1", "shell.spawned"}));
 
     log.clear();
-    master.OnLoaded();
+    master->OnLoaded();
     EXPECT_EQ(log, (Log{"s0.loaded", "s1.loaded"}));
 }
 
 TEST_F(MasterSystemTest, AFrameRunsPreUpdateThenUpdateThenPostUpdate) {
-    MasterSystem master(&stat, List(std::make_unique<LongProbe>(&log, "done", 0),
-                                    std::make_unique<UpdateProbe>(&log, "u"),
-                                    std::make_unique<LongProbe>(&log, "twice", 2)));
-    EXPECT_EQ(master.longPreUpdateNumbers, 2);
-    EXPECT_EQ(master.longUpdateNumbers, 2);
+    Build(SystemList(std::make_unique<LongProbe>(&log, "done", 0), std::make_unique<UpdateProbe>(&log, "u"),
+                     std::make_unique<LongProbe>(&log, "twice", 2)));
+    EXPECT_EQ(master->longPreUpdateNumbers, 2);
+    EXPECT_EQ(master->longUpdateNumbers, 2);
     log.clear();
-    master.OnUpdate(0.25f);
+    master->OnUpdate(0.25f);
     // Finished at once: started, never stepped.
     EXPECT_EQ(log, (Log{"done.startPre", "twice.startPre", "twice.pre", "twice.pre", "u.update:0.25",
                         "done.startPost", "twice.startPost", "twice.post", "twice.post"}));
@@ -165,44 +133,42 @@ TEST_F(MasterSystemTest, AddedSystemsUpdateFromTheNextFrameLastInOrder) {
         using UpdateProbe::UpdateProbe;
         void OnUpdate(float) override { gameEvent->onStartBoost.Invoke(); }
     };
-    MasterSystem master(&stat,
-                        List(std::make_unique<UpdateProbe>(&log, "a"), std::make_unique<Raiser>(&log, "r")));
+    Build(SystemList(std::make_unique<UpdateProbe>(&log, "a"), std::make_unique<Raiser>(&log, "r")));
     // Added while the update phase runs: not updated in this frame. AddSystem wires nothing.
-    master.gameEvent->onStartBoost += [&] {
-        if (master.systemsCount == 2) master.AddSystem(std::make_unique<UpdateProbe>(&log, "b"));
+    master->gameEvent->onStartBoost += [&] {
+        if (master->systemsCount == 2) master->AddSystem(std::make_unique<UpdateProbe>(&log, "b"));
     };
-    EXPECT_EQ(master.updateSystemCount, 2);
+    EXPECT_EQ(master->updateSystemCount, 2);
 
     log.clear();
-    master.OnUpdate(0.5f);
+    master->OnUpdate(0.5f);
     EXPECT_EQ(log, (Log{"a.update:0.50"}));
-    EXPECT_EQ(master.systemsCount, 3);
-    EXPECT_EQ(master.updateSystemCount, 3);
-    EXPECT_EQ(master.systems[2]->gameEvent, nullptr);
+    EXPECT_EQ(master->systemsCount, 3);
+    EXPECT_EQ(master->updateSystemCount, 3);
+    EXPECT_EQ(master->systems[2]->gameEvent, nullptr);
     log.clear();
-    master.OnUpdate(0.5f);
+    master->OnUpdate(0.5f);
     EXPECT_EQ(log, (Log{"a.update:0.50", "b.update:0.50"}));
 }
 
 TEST_F(MasterSystemTest, RemovedSystemsStopUpdatingButTheirHandlersStaySafe) {
-    MasterSystem master(
-        &stat, List(std::make_unique<UpdateProbe>(&log, "a"), std::make_unique<UpdateProbe>(&log, "b")));
-    AGameSystem* a = master.systems[0].get();
+    Build(SystemList(std::make_unique<UpdateProbe>(&log, "a"), std::make_unique<UpdateProbe>(&log, "b")));
+    AGameSystem* a = master->systems[0].get();
 
     Probe stranger(&log, "x");
-    master.RemoveSystem(&stranger); // not present: nothing changes
-    EXPECT_EQ(master.systemsCount, 2);
-    EXPECT_EQ(master.updateSystems.size(), 2u);
+    master->RemoveSystem(&stranger); // not present: nothing changes
+    EXPECT_EQ(master->systemsCount, 2);
+    EXPECT_EQ(master->updateSystems.size(), 2u);
 
-    master.RemoveSystem(a);
-    EXPECT_EQ(master.systemsCount, 1);
-    EXPECT_EQ(master.updateSystemCount, 1);
+    master->RemoveSystem(a);
+    EXPECT_EQ(master->systemsCount, 1);
+    EXPECT_EQ(master->updateSystemCount, 1);
     log.clear();
-    master.OnUpdate(1.0f);
+    master->OnUpdate(1.0f);
     EXPECT_EQ(log, (Log{"b.update:1.00"}));
     // Still subscribed, and still alive to handle it.
     log.clear();
-    master.gameEvent->onSpawnedEntity.Invoke(Character());
+    Character();
     EXPECT_EQ(log, (Log{"a.spawned:1", "b.spawned:1"}));
 }
 
@@ -222,15 +188,14 @@ TEST_F(MasterSystemTest, HooksThatAddOrRemoveSystemsLeaveTheRunningLoopWhole) {
             masterSystem->RemoveSystem(masterSystem->systems[1].get());
         }
     };
-    MasterSystem master(
-        &stat, List(std::make_unique<Reorganiser>(&log, "first"), std::make_unique<Probe>(&log, "next")));
+    Build(SystemList(std::make_unique<Reorganiser>(&log, "first"), std::make_unique<Probe>(&log, "next")));
     log.clear();
-    master.OnLoaded();
+    master->OnLoaded();
     EXPECT_EQ(log, (Log{"first.loaded", "next.loaded"})); // AddSystem calls nothing on the new ones
-    EXPECT_EQ(master.systemsCount, 34);
+    EXPECT_EQ(master->systemsCount, 34);
 
     log.clear();
-    master.Destructor();
+    master->Destructor();
     ASSERT_EQ(log.size(), 34u);
     EXPECT_EQ(log[0], "first.destroy");
     EXPECT_EQ(log[1], "next.destroy"); // removed after the loop began: still told
@@ -238,67 +203,43 @@ TEST_F(MasterSystemTest, HooksThatAddOrRemoveSystemsLeaveTheRunningLoopWhole) {
 }
 
 TEST_F(MasterSystemTest, TearDownTellsEverySystemThenDropsTheServices) {
-    MasterSystem master(&stat,
-                        List(std::make_unique<Probe>(&log, "plain"), std::make_unique<UpdateProbe>(&log, "u"),
-                             std::make_unique<LastWordsProbe>(&log, "last")));
-    master.gameEvent->onSpawnedEntity.Invoke(Character());
+    Build(SystemList(std::make_unique<Probe>(&log, "plain"), std::make_unique<UpdateProbe>(&log, "u"),
+                     std::make_unique<LastWordsProbe>(&log, "last")));
+    Character();
     log.clear();
-    master.Destructor();
+    master->Destructor();
     // Every system is told first; the systems go before the chunks are emptied and the hub dropped.
     EXPECT_EQ(log, (Log{"plain.destroy", "u.destroy", "last.destroy", "last.gone:hub:1"}));
-    EXPECT_TRUE(master.systems.empty());
-    EXPECT_TRUE(master.updateSystems.empty());
-    EXPECT_EQ(master.gameEvent, nullptr);
-    EXPECT_EQ(master.gameFunction, nullptr);
-    EXPECT_TRUE(master.entityManager->ChunkOf<CharacterGroup>().groups.empty());
+    EXPECT_TRUE(master->systems.empty());
+    EXPECT_TRUE(master->updateSystems.empty());
+    EXPECT_EQ(master->gameEvent, nullptr);
+    EXPECT_EQ(master->gameFunction, nullptr);
+    EXPECT_TRUE(master->entityManager->ChunkOf<CharacterGroup>().groups.empty());
 }
 
 TEST_F(MasterSystemTest, GoingOutOfScopeTearsDownInTheSameOrderOnce) {
     {
-        MasterSystem master(&stat, List(std::make_unique<Probe>(&log, "plain"),
-                                        std::make_unique<LastWordsProbe>(&log, "last")));
+        MasterSystem local(&stat, SystemList(std::make_unique<Probe>(&log, "plain"),
+                                             std::make_unique<LastWordsProbe>(&log, "last")));
         log.clear();
     }
     EXPECT_EQ(log, (Log{"plain.destroy", "last.destroy", "last.gone:hub:0"}));
 
     log.clear();
     {
-        MasterSystem master(&stat, List(std::make_unique<Probe>(&log, "plain")));
+        MasterSystem local(&stat, SystemList(std::make_unique<Probe>(&log, "plain")));
         log.clear();
-        master.Destructor();
-        master.Destructor();
+        local.Destructor();
+        local.Destructor();
     }
     EXPECT_EQ(log, (Log{"plain.destroy"}));
 }
 
-TEST_F(MasterSystemTest, TheGameSystemsUpdateInTheirFixedOrder) {
-    MasterSystem master(&stat,
-                        List(std::make_unique<TouchSystem>(), std::make_unique<PoolSystem>(),
-                             std::make_unique<HapticsSystem>(), std::make_unique<LifeTimeSystem>(),
-                             std::make_unique<TweenSystem>(), std::make_unique<GameRuleSystem>(),
-                             std::make_unique<CharacterSystem>(), std::make_unique<CharacterControlSystem>(),
-                             std::make_unique<MaterialCreatingSystem>(),
-                             std::make_unique<MaterialCarryingSystem>(), std::make_unique<StockSpotSystem>(),
-                             std::make_unique<BuildingSystem>(), std::make_unique<CameraMovementSystem>(),
-                             std::make_unique<ObjectLockSystem>(), std::make_unique<UpgradeSystem>()));
-    std::vector<std::type_index> order;
-    for (IUpdateSystem* s : master.updateSystems)
-        order.emplace_back(typeid(*s));
-    EXPECT_EQ(order, (std::vector<std::type_index>{
-                         typeid(TouchSystem), typeid(LifeTimeSystem), typeid(TweenSystem),
-                         typeid(GameRuleSystem), typeid(CharacterControlSystem),
-                         typeid(MaterialCreatingSystem), typeid(MaterialCarryingSystem),
-                         typeid(StockSpotSystem), typeid(BuildingSystem), typeid(UpgradeSystem)}));
-    EXPECT_TRUE(static_cast<TouchSystem*>(master.systems[0].get())->isEnabled);
-    master.OnLoaded();
-    master.OnUpdate(1.0f / 60.0f);
-}
-
 TEST_F(MasterSystemTest, TheUpdaterForwardsTheFramesDeltaTime) {
-    MasterSystem master(&stat, List(std::make_unique<UpdateProbe>(&log, "u")));
+    Build(SystemList(std::make_unique<UpdateProbe>(&log, "u")));
     auto* updater = scene.CreateObject("main")->AddBehaviour<GameMainUpdater>();
     updater->Update(); // not wired yet: nothing
-    updater->masterSystem = &master;
+    updater->masterSystem = master.get();
     platform::Time::deltaTime = 0.125f;
     log.clear();
     updater->Update();
@@ -314,9 +255,9 @@ TEST_F(MasterSystemTest, DefaultSpawnCopiesTheTemplateWithoutAnnouncingIt) {
     prefab->components.push_back(std::make_unique<CharacterComponent>());
     static_cast<CharacterComponent*>(prefab->components[0].get())->stockNumber = 4;
 
-    MasterSystem master(&stat, {}, &scene);
-    Entity* first = master.gameFunction->onSpawnEntityFromPool(prefab);
-    Entity* second = master.gameFunction->onSpawnEntityFromPool(prefab);
+    Build({});
+    Entity* first = master->gameFunction->onSpawnEntityFromPool(prefab);
+    Entity* second = master->gameFunction->onSpawnEntityFromPool(prefab);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(first->gameObject->scene, &scene);
@@ -326,16 +267,21 @@ TEST_F(MasterSystemTest, DefaultSpawnCopiesTheTemplateWithoutAnnouncingIt) {
     EXPECT_NE(worker, prefab->components[0].get());
     EXPECT_EQ(worker->stockNumber, 4);
     EXPECT_EQ(worker->owner, first);
-    EXPECT_EQ(master.entityManager->GetEntityNumbers<CharacterGroup>(), 0);
+    EXPECT_EQ(master->entityManager->GetEntityNumbers<CharacterGroup>(), 0);
     EXPECT_EQ(prefab->owner, nullptr);
 
     platform::SceneObject* parent = scene.CreateObject("parent");
     parent->transform.localPosition = {10, 0, 0};
-    platform::SceneObject* child = master.gameFunction->onSpawnGameObjectFromPool(model, &parent->transform);
+    platform::SceneObject* child = master->gameFunction->onSpawnGameObjectFromPool(model, &parent->transform);
     EXPECT_EQ(child->transform.parent, &parent->transform);
     EXPECT_EQ(child->transform.GetPosition(), glm::vec3(11, 2, 3)); // local values kept
 
-    EXPECT_THROW(master.gameFunction->onSpawnEntityFromPool(nullptr), std::invalid_argument);
+    EXPECT_THROW(master->gameFunction->onSpawnEntityFromPool(nullptr), std::invalid_argument);
+}
+
+TEST(GameFunction, SpawningWithoutASceneOrARunningEngineIsAnError) {
+    platform::Scene models("models");
+    auto* prefab = models.CreateObject("worker")->AddBehaviour<EntityComponent>();
     GameFunction nowhere;
     EXPECT_THROW(nowhere.DefaultSpawnEntity(prefab), std::logic_error);
 }

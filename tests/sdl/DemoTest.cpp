@@ -3,6 +3,7 @@
 #include "../fixtures/sdl/DemoScene.h"
 
 #include "platform/render/ImageConversion.h"
+#include "support/TempFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,14 +38,14 @@ TEST_F(Demo, ScreenshotAfterThirtyFramesShowsTheScene) {
         window->Render(scene);
         window->Present();
     }
-    const auto path = std::filesystem::temp_directory_path() / "mergewood_sdl_demo.png";
+    const support::TempFolder tmp{"sdl"};
+    const auto path = tmp / "demo.png";
     ASSERT_TRUE(window->SaveScreenshot(path.string()));
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     Texture2D shot;
     ASSERT_TRUE(ImageConversion::LoadImage(shot, bytes));
-    std::filesystem::remove(path);
     ASSERT_EQ(shot.width, W());
     ASSERT_EQ(shot.height, H());
 

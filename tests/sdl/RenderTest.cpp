@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/TempFolder.h"
 
 #include <stb/stb_image.h>
 
@@ -308,7 +309,8 @@ TEST_F(Render, CaptureOutlivesPresentAndScreenshotsAreUpright) {
     EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
     EXPECT_EQ(Pixel(shot, W() - 5, H() - 5).w, 0) << "the background keeps its alpha";
 
-    const auto path = std::filesystem::temp_directory_path() / "mergewood_sdl_shot.png";
+    const support::TempFolder tmp{"sdl"};
+    const auto path = tmp / "shot.png";
     ASSERT_TRUE(window->SaveScreenshot(path.string()));
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(path.string().c_str(), &w, &h, &n, 4);
@@ -325,5 +327,4 @@ TEST_F(Render, CaptureOutlivesPresentAndScreenshotsAreUpright) {
         Near(at(5, 5), glm::ivec4(Bytes(background).x, Bytes(background).y, Bytes(background).z, 255)))
         << "a screenshot is opaque";
     stbi_image_free(png);
-    std::filesystem::remove(path);
 }

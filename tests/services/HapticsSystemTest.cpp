@@ -1,12 +1,8 @@
 #include "services/HapticsSystem.h"
-#include "shell/GameTypes.h"
 
-#include "core/ECSDefinition.h"
 #include "platform/android/AndroidBridge.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
-#include "runtime/MasterSystem.h"
 #include "services/AndroidVibration.h"
+#include "support/LevelFixture.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -18,28 +14,24 @@ using Call = platform::RecordingAndroidBridge::Call;
 
 namespace {
 
-class HapticsSystemTest : public ::testing::Test {
+class HapticsSystemTest : public support::LevelFixture {
 protected:
-    GameStat stat;
-    std::unique_ptr<MasterSystem> master;
     platform::RecordingAndroidBridge* bridge = nullptr;
 
     void SetUp() override {
-        InitGameTypeNumbers();
         auto recording = std::make_unique<platform::RecordingAndroidBridge>();
         bridge = recording.get();
         platform::AndroidBridge::Install(std::move(recording));
         AndroidVibration::ResetForTests();
-        std::vector<std::unique_ptr<AGameSystem>> systems;
-        systems.push_back(std::make_unique<HapticsSystem>());
-        master = std::make_unique<MasterSystem>(&stat, std::move(systems));
+        Build<HapticsSystem>();
     }
     void TearDown() override {
+        LevelFixture::TearDown();
         AndroidVibration::ResetForTests();
         platform::AndroidBridge::Install(nullptr); // back to the desktop bridge
     }
 
-    void Raise(HapticsType type) { master->gameEvent->onVribrate.Invoke(type); }
+    void Raise(HapticsType type) { Events().onVribrate.Invoke(type); }
 
     // The "vibrate" calls that reached the vibrator.
     std::vector<Call> Vibrations() const {

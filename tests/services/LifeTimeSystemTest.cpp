@@ -1,13 +1,10 @@
 #include "services/LifeTimeSystem.h"
 
 #include "core/EntityComponent.h"
-#include "platform/scene/Scene.h"
-#include "runtime/GameStat.h"
-#include "runtime/MasterSystem.h"
 #include "services/LifeTimeComponent.h"
 #include "services/LifeTimeGroup.h"
 #include "services/PoolSystem.h"
-#include "shell/GameTypes.h"
+#include "support/LevelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +14,15 @@ namespace {
 
 constexpr float frame = 1.0f / 60.0f;
 
-class LifeTimeSystemTest : public ::testing::Test {
+class LifeTimeSystemTest : public support::LevelFixture {
 protected:
-    GameStat stat;
     platform::Scene models{"models"};
-    platform::Scene world{"world", true};
-    std::unique_ptr<MasterSystem> master;
     EntityComponent* prefab = nullptr;
     std::vector<Entity*> removed;
 
     void SetUp() override {
-        RegisterGameTypes();
-        std::vector<std::unique_ptr<AGameSystem>> systems;
-        systems.push_back(std::make_unique<PoolSystem>());
-        systems.push_back(std::make_unique<LifeTimeSystem>());
-        master = std::make_unique<MasterSystem>(&stat, std::move(systems), &world);
-        master->gameEvent->onRemovedEntity += [this](Entity* e) { removed.push_back(e); };
+        Build<PoolSystem, LifeTimeSystem>();
+        Events().onRemovedEntity += [this](Entity* e) { removed.push_back(e); };
 
         prefab = models.CreateObject("popup")->AddBehaviour<EntityComponent>();
         auto life = std::make_unique<LifeTimeComponent>();
@@ -40,11 +30,7 @@ protected:
         prefab->components.push_back(std::move(life));
     }
 
-    Entity* SpawnAndAnnounce() {
-        Entity* e = master->gameFunction->onSpawnEntityFromPool(prefab);
-        master->gameEvent->onSpawnedEntity.Invoke(e);
-        return e;
-    }
+    Entity* SpawnAndAnnounce() { return Announce(master->gameFunction->onSpawnEntityFromPool(prefab)); }
 
     // Runs frames until something is removed (at most `limit`); returns how many ran.
     int FramesUntilRemoval(int limit) {
@@ -85,7 +71,7 @@ TEST_F(LifeTimeSystemTest, RemovesOnceWhenTheCounterFirstReachesTheLifetimeAndRe
 
     // Handed out again and announced: the counter starts over.
     ASSERT_EQ(master->gameFunction->onSpawnEntityFromPool(prefab), a);
-    master->gameEvent->onSpawnedEntity.Invoke(a);
+    Announce(a);
     EXPECT_EQ(a->GetComponent<LifeTimeComponent>()->timeCount, 0.0f);
     removed.clear();
     EXPECT_EQ(FramesUntilRemoval(100), expected);

@@ -3,11 +3,8 @@
 #include "characters/CharacterComponent.h"
 #include "characters/CharacterGroup.h"
 #include "core/EntityComponent.h"
-#include "platform/scene/Scene.h"
-#include "runtime/GameStat.h"
-#include "runtime/MasterSystem.h"
 #include "services/LifeTimeComponent.h"
-#include "shell/GameTypes.h"
+#include "support/LevelFixture.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -16,20 +13,14 @@ using namespace Tamsel;
 
 namespace {
 
-class PoolSystemTest : public ::testing::Test {
+class PoolSystemTest : public support::LevelFixture {
 protected:
-    GameStat stat;
     platform::Scene models{"models"};
-    platform::Scene world{"world", true};
-    std::unique_ptr<MasterSystem> master;
     PoolSystem* poolSystem = nullptr;
 
     void SetUp() override {
-        RegisterGameTypes();
-        std::vector<std::unique_ptr<AGameSystem>> systems;
-        systems.push_back(std::make_unique<PoolSystem>());
-        master = std::make_unique<MasterSystem>(&stat, std::move(systems), &world);
-        poolSystem = static_cast<PoolSystem*>(master->systems[0].get());
+        Build<PoolSystem>();
+        poolSystem = &System<PoolSystem>();
     }
 
     EntityComponent* Template(const char* name, glm::vec3 position) {
@@ -52,11 +43,11 @@ TEST_F(PoolSystemTest, ReusesTheFirstFreeCopyInCreationOrderAsItWasLeft) {
     Entity* second = Spawn(effect);
     Entity* third = Spawn(effect);
     EXPECT_TRUE(first != second && second != third && first != third);
-    EXPECT_EQ(first->gameObject->scene, &world);
+    EXPECT_EQ(first->gameObject->scene, &scene);
     EXPECT_EQ(first->transform->parent, nullptr);
     EXPECT_EQ(first->transform->GetPosition(), glm::vec3(1, 2, 3)); // the template's own pose
     for (Entity* e : {first, second, third})
-        master->gameEvent->onSpawnedEntity.Invoke(e);
+        Announce(e);
 
     second->transform->SetPosition({7, 0, 7});
     second->GetComponent<LifeTimeComponent>()->lifetime = 9.0f;
@@ -101,10 +92,7 @@ TEST_F(PoolSystemTest, CopiesOfASwitchedOffTemplateAreInUse) {
 }
 
 TEST_F(PoolSystemTest, AnyRemovedEntityIsSwitchedOffAfterLeavingItsGroups) {
-    auto* holder = world.CreateObject("worker")->AddBehaviour<EntityComponent>();
-    holder->components.push_back(std::make_unique<CharacterComponent>());
-    Entity* worker = holder->ToEntity();
-    master->gameEvent->onSpawnedEntity.Invoke(worker);
+    Entity* worker = AddEntity("worker", std::make_unique<CharacterComponent>());
     ASSERT_EQ(master->entityManager->GetEntityNumbers<CharacterGroup>(), 1);
 
     Remove(worker);

@@ -1,10 +1,6 @@
 #include "services/TweenSystem.h"
-#include "shell/GameTypes.h"
 
-#include "core/ECSDefinition.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
-#include "runtime/MasterSystem.h"
+#include "support/LevelFixture.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -26,22 +22,17 @@ platform::Routine Counter(Log* log, std::string name, int pauses) {
     log->push_back(name + ".end");
 }
 
-class TweenSystemTest : public ::testing::Test {
+class TweenSystemTest : public support::LevelFixture {
 protected:
-    GameStat stat;
     Log log;
-    std::unique_ptr<MasterSystem> master;
     TweenSystem* tween = nullptr;
 
     void SetUp() override {
-        InitGameTypeNumbers();
-        std::vector<std::unique_ptr<AGameSystem>> systems;
-        systems.push_back(std::make_unique<TweenSystem>());
-        master = std::make_unique<MasterSystem>(&stat, std::move(systems));
-        tween = static_cast<TweenSystem*>(master->systems[0].get());
+        Build<TweenSystem>();
+        tween = &System<TweenSystem>();
     }
 
-    void HandOver(platform::Routine routine) { master->gameEvent->onTweenActivate.Invoke(routine); }
+    void HandOver(platform::Routine routine) { Events().onTweenActivate.Invoke(routine); }
 };
 
 } // namespace

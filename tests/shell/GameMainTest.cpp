@@ -1,28 +1,54 @@
 #include "shell/GameMain.h"
+#include "characters/CharacterControlSystem.h"
+#include "characters/CharacterSystem.h"
 #include "characters/WorkSpotComponent.h"
 #include "characters/WorkSpotGroup.h"
+#include "economy/GamePlayUI.h"
+#include "economy/GameRuleSystem.h"
+#include "economy/ObjectLockSystem.h"
+#include "economy/UpgradeSystem.h"
+#include "input/CameraMovementSystem.h"
+#include "input/TouchSystem.h"
 #include "platform/Engine.h"
-#include "platform/EngineTypes.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/math/Random.h"
 #include "platform/scene/Layers.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/CanvasGroup.h"
+#include "production/BuildingSystem.h"
+#include "production/MaterialCarryingSystem.h"
+#include "production/MaterialCreatingSystem.h"
+#include "production/StockSpotSystem.h"
 #include "runtime/GameMainUpdater.h"
+#include "services/HapticsSystem.h"
+#include "services/LifeTimeSystem.h"
+#include "services/PoolSystem.h"
+#include "services/TweenSystem.h"
 #include "shell/FadeLayer.h"
-#include "shell/GameTypes.h"
 #include "shell/Singleton.h"
+#include "support/LevelFixture.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <typeindex>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::Engine;
+using Types = std::vector<std::type_index>;
 
 namespace {
+
+template <class List>
+Types TypesOf(const List& list) {
+    Types types;
+    for (const auto& s : list)
+        types.emplace_back(typeid(*s));
+    return types;
+}
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -31,21 +57,16 @@ std::string ReadFile(const fs::path& p) {
 
 class Boot : public ::testing::Test {
 protected:
-    fs::path tmp;
+    support::TempFolder tmp{"shell"};
     fs::path content = fs::path(MERGEWOOD_FIXTURES) / "shell" / "boot";
     std::unique_ptr<platform::AssetDatabase> assets;
     std::unique_ptr<platform::PersistentStore> store;
     std::unique_ptr<Engine> engine;
 
     void SetUp() override {
-        platform::RegisterEngineTypes();
-        RegisterGameTypes();
+        support::RegisterTypes();
         Singleton::instance.reset();
         platform::Time::Reset();
-        tmp = fs::temp_directory_path() / ("mergewood-shell-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
         store = std::make_unique<platform::PersistentStore>(tmp / "data");
         OpenContent(content);
     }
@@ -54,7 +75,6 @@ protected:
         Singleton::instance.reset();
         Singleton::store = nullptr;
         platform::Layers::ResetToDefaults();
-        fs::remove_all(tmp);
     }
     void OpenContent(const fs::path& folder) {
         engine.reset();
@@ -106,6 +126,42 @@ TEST_F(Boot, UpdatesBeginOnlyAfterTheWorldIsSetUpAndTheFadeHasFinished) {
     EXPECT_FALSE(overlay->gameObject->ActiveSelf());
     EXPECT_FLOAT_EQ(overlay->alpha, 0.0f);
     EXPECT_EQ(main->masterSystem->systems.size(), 15u);
+}
+
+// The order is part of the game: handlers run in subscription order and systems update in list
+// order, so a swap changes play even where every system still works on its own.
+TEST_F(Boot, TheGameRunsItsFifteenSystemsInTheirFixedOrder) {
+    GameMain* main = Open();
+    ASSERT_GT(RunUntilLoaded(main), 0);
+    const Tamsel::MasterSystem& master = *main->masterSystem;
+    EXPECT_EQ(TypesOf(master.systems),
+              (Types{typeid(TouchSystem), typeid(PoolSystem), typeid(HapticsSystem), typeid(LifeTimeSystem),
+                     typeid(TweenSystem), typeid(GameRuleSystem), typeid(CharacterSystem),
+                     typeid(CharacterControlSystem), typeid(MaterialCreatingSystem),
+                     typeid(MaterialCarryingSystem), typeid(StockSpotSystem), typeid(BuildingSystem),
+                     typeid(CameraMovementSystem), typeid(ObjectLockSystem), typeid(UpgradeSystem)}));
+    EXPECT_EQ(
+        TypesOf(master.updateSystems),
+        (Types{typeid(TouchSystem), typeid(LifeTimeSystem), typeid(TweenSystem), typeid(GameRuleSystem),
+               typeid(CharacterControlSystem), typeid(MaterialCreatingSystem), typeid(MaterialCarryingSystem),
+               typeid(StockSpotSystem), typeid(BuildingSystem), typeid(UpgradeSystem)}));
+    EXPECT_TRUE(static_cast<TouchSystem*>(master.systems[0].get())->isEnabled);
+    engine->Frame(1.0f / 60.0f); // and every system takes a frame
+}
+
+// The shipped scene over a stored record: the loaded hooks run after the record is read, so the
+// balance on screen is the saved one from the first frame of play.
+TEST_F(Boot, TheShippedSceneShowsTheSavedBalanceOnceStarted) {
+    store->Set("GameSave", R"({"initialized":true,"money":12345678901})");
+    ASSERT_TRUE(store->Save());
+    OpenContent(MERGEWOOD_SOURCE_ASSETS);
+    GameMain* main = Open();
+    ASSERT_NE(main, nullptr);
+    ASSERT_GT(RunUntilLoaded(main), 0);
+    EXPECT_EQ(main->gameStat.currentMoney, 12345678901);
+    ASSERT_NE(main->gameStat.gamePlayUI, nullptr);
+    ASSERT_NE(main->gameStat.gamePlayUI->moneyText, nullptr);
+    EXPECT_EQ(main->gameStat.gamePlayUI->moneyText->text, "12.3B");
 }
 
 TEST_F(Boot, FirstRunCopiesTheScenesLocksAndBuildingLevelsAndWritesTheRecord) {
@@ -223,6 +279,23 @@ TEST_F(Boot, StartUpWithoutTheDataAssetOrWithoutLevelsStopsWithOneClearError) {
     EXPECT_EQ(engine->ExitCode(), 1);
     EXPECT_NE(err.find("\"ResourcesData\" could not be loaded"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(Boot, ALevelWithCarryingPostsNeedsWalkableGround) {
+    GameMain* main = Open("CarriersOnGround");
+    EXPECT_GT(RunUntilLoaded(main), 0);
+
+    // The same level over a floor on the wrong layer: nowhere to walk.
+    Singleton::instance.reset();
+    OpenContent(content);
+    ::testing::internal::CaptureStderr();
+    main = Open("CarriersNoGround");
+    EXPECT_EQ(RunUntilLoaded(main), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(engine->ExitCode(), 1);
+    EXPECT_NE(err.find("scene \"CarriersNoGround\""), std::string::npos) << err;
+    EXPECT_NE(err.find("no walkable surface"), std::string::npos) << err;
+    EXPECT_FALSE(main->IsLoaded());
 }
 
 TEST(FadeLayer, AZeroPeriodFadeInClearsInTheFirstStepAndHidesInTheSecond) {

@@ -375,40 +375,6 @@ TEST_F(WorldRestore, ARestoredBuildingShowsItsSavedPartsByPosition) {
     EXPECT_TRUE(parts[1].buildingParts[0]->ActiveSelf());
 }
 
-TEST(BuildingConditions, SavedPartsOfAnotherShapeTouchOnlyThePositionsBothHave) {
-    platform::Scene scene("s", true);
-    struct Case {
-        const char* what;
-        std::vector<std::vector<bool>> saved;
-        std::vector<std::vector<bool>> shown; // the building has [2 parts][1 part], all shown at first
-    };
-    const Case cases[] = {
-        {"same shape", {{false, true}, {false}}, {{false, true}, {false}}},
-        {"fewer lists and parts", {{false}}, {{false, true}, {true}}},
-        {"more lists and parts", {{false, false, false}, {false, true}, {false}}, {{false, false}, {false}}},
-        {"empty", {}, {{true, true}, {true}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BuildingComponent building;
-        for (int parts : {2, 1}) {
-            BuildingPartsPerMaterialType entry;
-            for (int p = 0; p < parts; ++p)
-                entry.buildingParts.push_back(scene.CreateObject("part"));
-            building.buildingPartsPerMaterialType.push_back(entry);
-        }
-        std::vector<BuildingConditionsPerMaterialType> saved(c.saved.size());
-        for (size_t a = 0; a < c.saved.size(); ++a)
-            saved[a].materialConditions = c.saved[a];
-        ApplyBuildingConditionsByPosition(building, saved);
-        for (size_t a = 0; a < c.shown.size(); ++a)
-            for (size_t b = 0; b < c.shown[a].size(); ++b)
-                EXPECT_EQ(building.buildingPartsPerMaterialType[a].buildingParts[b]->ActiveSelf(),
-                          c.shown[a][b])
-                    << a << "," << b;
-    }
-}
-
 TEST_F(WorldRestore, AWorkerLevelWithoutATemplateIsNotRestoredAndLeavesTheRecordAtTheNextSave) {
     Spot(7, {false});
     Restore(

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/TypeRegistry.h"
@@ -73,6 +74,7 @@ bool Physics::Linecast(const Scene& scene, glm::vec3 start, glm::vec3 end, Rayca
 void RegisterPhysicsTypes() {
     BehaviourRegistry::Register<BoxCollider>("BoxCollider");
     BehaviourRegistry::Register<SphereCollider>("SphereCollider");
+    BehaviourRegistry::Register<Rigidbody>("Rigidbody");
 }
 
 } // namespace platform

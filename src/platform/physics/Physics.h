@@ -35,7 +35,7 @@ public:
                          int layerMask = LayerMask::DefaultRaycastLayers);
 };
 
-// Registers BoxCollider and SphereCollider in the behaviour registry by those names.
+// Registers BoxCollider, SphereCollider and Rigidbody in the behaviour registry by those names.
 void RegisterPhysicsTypes();
 
 } // namespace platform

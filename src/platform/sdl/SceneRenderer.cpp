@@ -57,8 +57,10 @@ constexpr float shadowStrength = 0.5f;
 // Meshes no renderer drew for this many frames give their GPU buffers back.
 constexpr long evictAfterFrames = 300;
 
+} // namespace
+
 // Frustum planes (ax + by + cz + d >= 0 inside) from a view-projection matrix.
-struct Frustum {
+struct SceneRenderer::Frustum {
     glm::vec4 planes[6];
     explicit Frustum(const glm::mat4& m) {
         const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
@@ -81,6 +83,8 @@ struct Frustum {
         return true;
     }
 };
+
+namespace {
 
 const Light* FirstLight(const Scene& scene) {
     for (SceneBehaviour* b : scene.Behaviours())
@@ -190,9 +194,15 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& rendere
 void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
     ++frame;
     const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
-    const Frustum frustum(viewProj);
-    const glm::vec3 eye = camera.transform->GetPosition();
+    CollectItems(scene, Frustum(viewProj), camera.transform->GetPosition());
+    UseProgram(scene, viewProj);
+    DrawOpaquePass();
+    DrawBlendedPass();
+    lastDrawCount = static_cast<int>(opaque.size() + blended.size() + blobs.size());
+    if (frame % 60 == 0) EvictUnusedMeshes();
+}
 
+void SceneRenderer::CollectItems(const Scene& scene, const Frustum& frustum, const glm::vec3& eye) {
     opaque.clear();
     blended.clear();
     blobs.clear();
@@ -200,21 +210,8 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
         auto* r = dynamic_cast<const MeshRenderer*>(b);
         if (!r || !r->IsActiveAndEnabled()) continue;
         const glm::mat4 model = r->transform->LocalToWorldMatrix();
-        const Mesh& mesh = r->GetMesh();
-        const Bounds bounds = TransformBounds(model, mesh.bounds);
-        if (r->castShadow && r->color.w > 0.0f) {
-            const float height = bounds.Min().y - groundHeight;
-            const float radius = std::max(bounds.extents.x, bounds.extents.z) * 1.5f;
-            if (height > -bounds.extents.y && radius > 0.0f) {
-                const float fade = std::clamp(1.0f - std::max(height, 0.0f) / shadowFadeHeight, 0.3f, 1.0f);
-                const glm::vec3 at(bounds.center.x, groundHeight + 0.01f, bounds.center.z);
-                Bounds blobBounds(at, glm::vec3(radius * 2.0f, 0.0f, radius * 2.0f));
-                if (frustum.Sees(blobBounds))
-                    blobs.push_back({glm::scale(glm::translate(glm::mat4(1.0f), at),
-                                                glm::vec3(radius * 2.0f, 1.0f, radius * 2.0f)),
-                                     shadowStrength * fade * std::min(r->color.w, 1.0f)});
-            }
-        }
+        const Bounds bounds = TransformBounds(model, r->GetMesh().bounds);
+        if (r->castShadow && r->color.w > 0.0f) AddShadowBlob(*r, bounds, frustum);
         if (r->color.w <= 0.0f || !frustum.Sees(bounds)) continue;
         const GpuMesh* gpu = MeshFor(*r);
         if (gpu->indexCount == 0) continue;
@@ -226,7 +223,22 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
               [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     std::sort(blended.begin(), blended.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+}
 
+void SceneRenderer::AddShadowBlob(const MeshRenderer& r, const Bounds& bounds, const Frustum& frustum) {
+    const float height = bounds.Min().y - groundHeight;
+    const float radius = std::max(bounds.extents.x, bounds.extents.z) * 1.5f;
+    if (height <= -bounds.extents.y || radius <= 0.0f) return;
+    const float fade = std::clamp(1.0f - std::max(height, 0.0f) / shadowFadeHeight, 0.3f, 1.0f);
+    const glm::vec3 at(bounds.center.x, groundHeight + 0.01f, bounds.center.z);
+    const Bounds blobBounds(at, glm::vec3(radius * 2.0f, 0.0f, radius * 2.0f));
+    if (!frustum.Sees(blobBounds)) return;
+    blobs.push_back(
+        {glm::scale(glm::translate(glm::mat4(1.0f), at), glm::vec3(radius * 2.0f, 1.0f, radius * 2.0f)),
+         shadowStrength * fade * std::min(r.color.w, 1.0f)});
+}
+
+void SceneRenderer::UseProgram(const Scene& scene, const glm::mat4& viewProj) {
     glm::vec3 toLight = glm::normalize(glm::vec3(-0.3f, 1.0f, -0.5f));
     glm::vec3 lightColor(1.0f, 0.957f, 0.839f), ambient(0.4f, 0.42f, 0.46f);
     if (const Light* light = FirstLight(scene)) {
@@ -235,14 +247,15 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
         lightColor = glm::vec3(light->color) * light->intensity;
         ambient = glm::vec3(light->ambientColor);
     }
-
     glUseProgram(program.Id());
     glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(uLightDir, 1, glm::value_ptr(toLight));
     glUniform3fv(uLightColor, 1, glm::value_ptr(lightColor));
     glUniform3fv(uAmbient, 1, glm::value_ptr(ambient));
     glUniform1i(uShadow, 0);
+}
 
+void SceneRenderer::DrawOpaquePass() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -251,39 +264,44 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
     glFrontFace(GL_CW); // see Camera: the view flips z
     glDisable(GL_BLEND);
     DrawItems(opaque);
+}
 
+// Shadow blobs, then the see-through meshes far to near; none of them writes depth.
+void SceneRenderer::DrawBlendedPass() {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!blobs.empty()) {
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -1.0f);
-        glUniform1i(uShadow, 1);
-        glBindVertexArray(blobQuad.vao);
-        for (const Blob& blob : blobs) {
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(blob.model));
-            glUniform4f(uColor, 0.0f, 0.0f, 0.0f, blob.alpha);
-            glDrawElements(GL_TRIANGLES, blobQuad.indexCount, GL_UNSIGNED_INT, nullptr);
-        }
-        glUniform1i(uShadow, 0);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_CULL_FACE);
-    }
+    if (!blobs.empty()) DrawBlobs();
     DrawItems(blended);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
-    lastDrawCount = static_cast<int>(opaque.size() + blended.size() + blobs.size());
+}
 
-    if (frame % 60 == 0)
-        for (auto it = dataMeshes.begin(); it != dataMeshes.end();) {
-            if (frame - it->second.lastUsed <= evictAfterFrames) {
-                ++it;
-                continue;
-            }
-            Release(it->second);
-            it = dataMeshes.erase(it);
+void SceneRenderer::DrawBlobs() {
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -1.0f);
+    glUniform1i(uShadow, 1);
+    glBindVertexArray(blobQuad.vao);
+    for (const Blob& blob : blobs) {
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(blob.model));
+        glUniform4f(uColor, 0.0f, 0.0f, 0.0f, blob.alpha);
+        glDrawElements(GL_TRIANGLES, blobQuad.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glUniform1i(uShadow, 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::EvictUnusedMeshes() {
+    for (auto it = dataMeshes.begin(); it != dataMeshes.end();) {
+        if (frame - it->second.lastUsed <= evictAfterFrames) {
+            ++it;
+            continue;
         }
+        Release(it->second);
+        it = dataMeshes.erase(it);
+    }
 }
 
 void SceneRenderer::DrawItems(const std::vector<DrawItem>& items) {

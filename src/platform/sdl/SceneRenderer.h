@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace platform {
+struct Bounds;
 class Camera;
 class Mesh;
 class MeshRenderer;
@@ -54,6 +55,7 @@ private:
         glm::mat4 model;
         float alpha;
     };
+    struct Frustum;
 
     GlProgram program;
     GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uColor = -1, uLightDir = -1, uLightColor = -1,
@@ -69,7 +71,16 @@ private:
     static void Upload(GpuMesh& gpu, const Mesh& mesh);
     static void Release(GpuMesh& gpu);
     const GpuMesh* MeshFor(const MeshRenderer& renderer);
+
+    // The steps of a frame's Draw, in order.
+    void CollectItems(const Scene& scene, const Frustum& frustum, const glm::vec3& eye);
+    void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum);
+    void UseProgram(const Scene& scene, const glm::mat4& viewProj);
+    void DrawOpaquePass();
+    void DrawBlendedPass();
+    void DrawBlobs();
     void DrawItems(const std::vector<DrawItem>& items);
+    void EvictUnusedMeshes();
 };
 
 } // namespace platform::sdl

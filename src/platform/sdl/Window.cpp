@@ -1,5 +1,6 @@
 #include "platform/sdl/Window.h"
 
+#include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/ImageConversion.h"
@@ -259,8 +260,8 @@ void Window::EnsureTargets() {
         if (complete()) {
             glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
         } else {
-            std::fprintf(stderr, "mergewood: %d x multisampling is not available; drawing without it\n",
-                         requestedSamples);
+            Log::Warning(std::to_string(requestedSamples) +
+                         " x multisampling is not available; drawing without it");
             const GLuint buffers[] = {msaaColor, msaaDepth};
             glDeleteFramebuffers(1, &msaaFbo);
             glDeleteRenderbuffers(2, buffers);

@@ -1,0 +1,321 @@
+#include "characters/CharacterControlSystem.h"
+
+#include "characters/CharacterComponent.h"
+#include "characters/CharacterGroup.h"
+#include "characters/CharacterPutableComponent.h"
+#include "characters/WorkSpotComponent.h"
+#include "core/EntityComponent.h"
+#include "core/EntityManager.h"
+#include "platform/math/Math.h"
+#include "platform/math/Random.h"
+#include "platform/render/Camera.h"
+#include "runtime/Definition.h"
+#include "runtime/GameEvent.h"
+#include "runtime/GameFunction.h"
+#include "runtime/GameStat.h"
+#include "services/TweenSystem.h"
+#include "shell/Singleton.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr glm::vec3 up{0.0f, 1.0f, 0.0f};
+
+void Show(platform::SceneObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+} // namespace
+
+void CharacterControlSystem::SetupEvents() {
+    Tamsel::GameEvent& e = *gameEvent;
+    e.onOneTouchEntityBegin += [this](Tamsel::Entity* entity, glm::vec3 p, platform::RaycastHit hit) {
+        OnOneTouchEntityBegin(entity, p, hit);
+    };
+    e.onOneTouchMove += [this](glm::vec3 p) { OnOneTouchMoved(p); };
+    e.onOneTouchEntityEnded += [this](Tamsel::Entity* entity, glm::vec3 p, platform::RaycastHit hit) {
+        OnOneTouchEntityEnded(entity, p, hit);
+    };
+    e.onCharacterPutMergeArea +=
+        [this](CharacterComponent* ch, glm::vec3 p) { OnCharacterPutMergeArea(ch, p); };
+    e.onCharacterPutFreeOtherCharacter += [this](CharacterComponent* ch1, CharacterComponent* ch2) {
+        OnCharacterPutFreeOtherCharacter(ch1, ch2);
+    };
+    e.onCharacterPutWorkingOtherCharacter +=
+        [this](CharacterComponent* ch1, CharacterComponent* ch2, CharacterWorkingSpot* chws) {
+            OnCharacterPutWorkingOtherCharacter(ch1, ch2, chws);
+        };
+    e.onCharacterPutFullWorkingSpot +=
+        [this](CharacterComponent* ch1, CharacterComponent* ch2, CharacterWorkingSpot* chws) {
+            OnCharacterPutFullWorkingSpot(ch1, ch2, chws);
+        };
+    e.onCharacterPutFreeWorkSpot +=
+        [this](CharacterComponent* ch, WorkSpotComponent* ws, CharacterWorkingSpot* chws) {
+            OnCharacterPutFreeWorkingSpot(ch, ws, chws);
+        };
+    e.onAddCharacterButtonPushed += [this] { OnAddHumanOnSky(); };
+    e.onMergeCharacterButtonPushed += [this] { OnMergeCharacterButtonPushed(); };
+    e.onStartBoost += [this] { OnStartBoost(); };
+}
+
+void CharacterControlSystem::OnLoaded() {
+    if (gameStat->mainCamera) fieldOfView = gameStat->mainCamera->fieldOfView;
+}
+
+void CharacterControlSystem::OnUpdate(float deltaTime) {
+    UpdateHoldCharacterMovement(deltaTime);
+    CountBoostEffectActiveTime(deltaTime);
+}
+
+float CharacterControlSystem::EaseOut(float t) {
+    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    return resources ? resources->easeOut.Evaluate(t) : t;
+}
+
+platform::Transform* CharacterControlSystem::MergeAreaTransform() const {
+    if (!gameStat->mergeAreaEntity)
+        throw std::logic_error("GameStat.mergeAreaEntity is not set: no merge area");
+    return gameStat->mergeAreaEntity->transform;
+}
+
+void CharacterControlSystem::HandToTweens(platform::Routine routine) {
+    gameEvent->onTweenActivate.Invoke(routine);
+}
+
+void CharacterControlSystem::SetLayer(CharacterComponent* ch, int layer) {
+    ch->owner->gameObject->layer = layer;
+    if (ch->graphic) ch->graphic->layer = layer;
+}
+
+std::uint64_t CharacterControlSystem::PickUps(const CharacterComponent* ch) const {
+    auto it = pickUps.find(ch);
+    return it == pickUps.end() ? 0 : it->second;
+}
+
+// --- New workers -------------------------------------------------------------------------------
+
+void CharacterControlSystem::OnAddHumanOnSky() {
+    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    if (!resources || resources->characterPrefabs.empty()) return;
+    platform::Transform* mergeArea = MergeAreaTransform();
+    if (!gameStat->mergeAreaCollider) throw std::logic_error("GameStat.mergeAreaCollider is not set");
+    Tamsel::Entity* entity = gameFunction->onSpawnEntityFromPool(resources->characterPrefabs[0]);
+    auto* ch = entity ? entity->GetComponent<CharacterComponent>() : nullptr;
+    if (!ch) return;
+
+    entity->transform->SetParent(mergeArea, false);
+    const glm::vec3 p = gameStat->GetRandomPositionOnMergeSpot();
+    const float y0 = mergeArea->GetPosition().y;
+    const glm::vec3 start = p + up * (y0 + maxSpawnHeight);
+    entity->transform->SetPositionAndRotation(
+        start, platform::Euler(0.0f, platform::Random::Range(-180.0f, 180.0f), 0.0f));
+
+    ch->currentState = CharacterState::Effect;
+    if (ch->animator) ch->animator->Play(Definition::fallingAnimHash);
+    SetLayer(ch, Definition::normalLayer);
+    Show(ch->boostEffect, false);
+    ch->currentWorkSpot = nullptr;
+
+    gameEvent->onSpawnedEntity.Invoke(entity);
+    HandToTweens(FallOnMergeAreaIE(ch, start, p + up * y0));
+    gameEvent->onChangedCharactersCondition.Invoke();
+}
+
+platform::Routine CharacterControlSystem::FallOnMergeAreaIE(CharacterComponent* characterComponent,
+                                                            glm::vec3 startPosition, glm::vec3 endPosition) {
+    platform::Transform* t = characterComponent->owner->transform;
+    float time = 0.0f;
+    const float period = std::abs(startPosition.y - endPosition.y) / fallingVelocity;
+    while (time <= period) {
+        t->SetPosition(startPosition + (endPosition - startPosition) * platform::Clamp01(time / period));
+        time += TweenSystem::currentFrame();
+        co_await platform::NextFrame{};
+    }
+    t->SetPosition(endPosition);
+    if (characterComponent->animator) characterComponent->animator->SetTrigger(Definition::groundingHash);
+    characterComponent->currentState = CharacterState::Free;
+    gameEvent->onChangedCharactersCondition.Invoke();
+    gameEvent->onGroundedSpawnCharacter.Invoke(characterComponent);
+}
+
+// --- Holding and dropping ----------------------------------------------------------------------
+
+void CharacterControlSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::vec3 touchPos,
+                                                   platform::RaycastHit) {
+    auto* ch = entity ? entity->GetComponent<CharacterComponent>() : nullptr;
+    if (!ch || ch->currentState == CharacterState::Effect) return;
+
+    ch->currentState = CharacterState::Hold;
+    ++pickUps[ch];
+    if (WorkSpotComponent* ws = ch->currentWorkSpot)
+        // A worker no slot names has nothing to hand back.
+        if (CharacterWorkingSpot* slot = gameStat->GetExistWorkSpot(ch, ws))
+            gameEvent->onFinishWorking.Invoke(ch, ws, slot);
+
+    gameStat->isTouchingCharacter = true;
+    touchingCharacter = ch;
+    characterHoldPos = touchPos;
+    platform::Transform* t = entity->transform;
+    t->SetParent(nullptr, true);
+    SetLayer(ch, Definition::effectLayer);
+    if (ch->animator) ch->animator->Play(Definition::pinchHash);
+    ch->initPos = t->GetPosition();
+    ch->initRot = t->GetRotation();
+}
+
+void CharacterControlSystem::OnOneTouchMoved(glm::vec3 touchPos) {
+    if (gameStat->isTouchingCharacter) characterHoldPos = touchPos;
+}
+
+void CharacterControlSystem::UpdateHoldCharacterMovement(float deltaTime) {
+    if (!gameStat->isTouchingCharacter || !touchingCharacter || !gameStat->mainCamera) return;
+    const platform::Camera* camera = gameStat->mainCamera;
+    const float depth = fieldOfView * std::abs(camera->transform->GetPosition().y / 14.0f);
+    const glm::vec3 target = camera->ScreenToWorldPoint({characterHoldPos.x, characterHoldPos.y, depth});
+    const float e = platform::Clamp01(EaseOut(3.0f * deltaTime));
+    platform::Transform* t = touchingCharacter->owner->transform;
+    const glm::vec3 position = t->GetPosition();
+    t->SetPosition(position + (target - position) * e);
+}
+
+void CharacterControlSystem::OnOneTouchEntityEnded(Tamsel::Entity* entity, glm::vec3,
+                                                   platform::RaycastHit hit) {
+    if (!gameStat->isTouchingCharacter) return;
+    gameStat->isTouchingCharacter = false;
+    CharacterComponent* ch = touchingCharacter;
+    SetLayer(ch, Definition::normalLayer);
+
+    if (!entity) {
+        ch->currentState = CharacterState::Free;
+        SendBack(ch);
+        return;
+    }
+    auto* putable = entity->GetComponent<CharacterPutableComponent>();
+    if (putable && putable->characterPutableData &&
+        putable->characterPutableData->OnTouchCharacterEnded(entity, ch, hit, gameStat, gameEvent))
+        return;
+    ch->currentState = CharacterState::Effect;
+    SendBack(ch);
+}
+
+void CharacterControlSystem::SendBack(CharacterComponent* ch) {
+    if (WorkSpotComponent* ws = ch->currentWorkSpot) {
+        if (CharacterWorkingSpot* slot = gameStat->GetFreeWorkSpot(ch, ws)) {
+            HandToTweens(PlaceCharacterOnWorkingSpot(ch, ws, slot, placePeriod));
+            return;
+        }
+        // Its slot was taken meanwhile: a flight to no slot would never end well, so it joins the
+        // free workers instead.
+        platform::Transform* mergeArea = MergeAreaTransform();
+        ch->initPos = gameStat->GetRandomPositionOnMergeSpot() + up * mergeArea->GetPosition().y;
+    }
+    HandToTweens(ReturnFreeSpotIE(ch, returnPeriod));
+}
+
+void CharacterControlSystem::OnCharacterPutMergeArea(CharacterComponent* characterComponent,
+                                                     glm::vec3 position) {
+    CharacterComponent* ch = characterComponent;
+    if (ch->animator) ch->animator->Play(Definition::idleAnimHash);
+    ch->currentWorkSpot = nullptr;
+    ch->owner->transform->SetParent(MergeAreaTransform(), false);
+    ch->owner->transform->SetPosition(position);
+    ch->currentState = CharacterState::Free;
+    gameEvent->onChangedCharactersCondition.Invoke();
+}
+
+platform::Routine CharacterControlSystem::ReturnFreeSpotIE(CharacterComponent* characterComponent,
+                                                           float period) {
+    // The count is taken now: the routine's body first runs at its first step.
+    return ReturnFreeSpotRoutine(characterComponent, period, PickUps(characterComponent));
+}
+
+platform::Routine CharacterControlSystem::ReturnFreeSpotRoutine(CharacterComponent* ch, float period,
+                                                                std::uint64_t pickUpsAtStart) {
+    if (PickUps(ch) != pickUpsAtStart) co_return;
+    platform::Transform* t = ch->owner->transform;
+    float time = 0.0f;
+    ch->currentWorkSpot = nullptr;
+    const glm::vec3 startPos = t->GetPosition();
+    const glm::quat startRot = t->GetRotation();
+    t->SetParent(MergeAreaTransform(), false);
+    while (time <= period) {
+        const float k = EaseOut(time / period);
+        t->SetPositionAndRotation(startPos + (ch->initPos - startPos) * platform::Clamp01(k),
+                                  platform::Lerp(startRot, ch->initRot, k));
+        time += TweenSystem::currentFrame();
+        co_await platform::NextFrame{};
+        if (PickUps(ch) != pickUpsAtStart) co_return; // the finger has it now
+    }
+    ch->currentState = CharacterState::Free;
+    if (ch->animator) ch->animator->CrossFade(Definition::idleAnimHash, 0.1f);
+    gameEvent->onChangedCharactersCondition.Invoke();
+}
+
+// --- Boost glow --------------------------------------------------------------------------------
+
+void CharacterControlSystem::OnStartBoost() {
+    entityManager->Foreach<CharacterGroup>(
+        [](CharacterGroup& group) { Show(group.data1->boostEffect, true); });
+    isBoosting = true;
+    boostEffectTimeCount = 0.0f;
+}
+
+void CharacterControlSystem::CountBoostEffectActiveTime(float deltaTime) {
+    if (!isBoosting) return;
+    boostEffectTimeCount += deltaTime;
+    if (boostEffectTimeCount < boostEffectPeriod) return;
+    boostEffectTimeCount = 0.0f;
+    isBoosting = false;
+    entityManager->Foreach<CharacterGroup>([](CharacterGroup& group) {
+        platform::SceneObject* effect = group.data1->boostEffect;
+        if (effect && effect->ActiveSelf()) effect->SetActive(false);
+    });
+}
+
+// --- Work spots --------------------------------------------------------------------------------
+
+void CharacterControlSystem::OnCharacterPutFreeWorkingSpot(CharacterComponent* ch, WorkSpotComponent* ws,
+                                                           CharacterWorkingSpot* chws) {
+    ch->currentState = CharacterState::Effect;
+    HandToTweens(PlaceCharacterOnWorkingSpot(ch, ws, chws, placePeriod));
+}
+
+platform::Routine CharacterControlSystem::PlaceCharacterOnWorkingSpot(CharacterComponent* ch,
+                                                                      WorkSpotComponent* ws,
+                                                                      CharacterWorkingSpot* chws,
+                                                                      float period) {
+    if (!chws || !chws->spotTransform) throw std::invalid_argument("placing a worker on a missing slot");
+    return PlaceRoutine(ch, ws, chws, period, PickUps(ch));
+}
+
+platform::Routine CharacterControlSystem::PlaceRoutine(CharacterComponent* ch, WorkSpotComponent* ws,
+                                                       CharacterWorkingSpot* chws, float period,
+                                                       std::uint64_t pickUpsAtStart) {
+    if (PickUps(ch) != pickUpsAtStart) co_return;
+    platform::Transform* t = ch->owner->transform;
+    float time = 0.0f;
+    const glm::vec3 startPos = t->GetPosition();
+    const glm::quat startRot = t->GetRotation();
+    chws->character = ch;
+    while (time <= period) {
+        const float k = EaseOut(time / period);
+        const platform::Transform* spot = chws->spotTransform;
+        t->SetPositionAndRotation(startPos + (spot->GetPosition() - startPos) * platform::Clamp01(k),
+                                  platform::Lerp(startRot, spot->GetRotation(), k));
+        time += TweenSystem::currentFrame();
+        co_await platform::NextFrame{};
+        if (PickUps(ch) != pickUpsAtStart) {
+            // Picked up on the way: the slot waits for the next worker.
+            if (chws->character == ch) chws->character = nullptr;
+            co_return;
+        }
+    }
+    t->SetPositionAndRotation(chws->spotTransform->GetPosition(), chws->spotTransform->GetRotation());
+    gameEvent->onStartWorking.Invoke(ch, ws, chws);
+    ch->currentState = CharacterState::Work;
+    gameEvent->onChangedCharactersCondition.Invoke();
+    gameEvent->onCharacterPlacedFishingSpot.Invoke();
+}

@@ -1,0 +1,107 @@
+#include "characters/CharacterDump.h"
+
+#include "characters/CharacterComponent.h"
+#include "characters/WorkSpotComponent.h"
+#include "characters/WorkSpotGroup.h"
+#include "core/EntityManager.h"
+#include "economy/ObjectLockComponent.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "production/BuildSpotComponent.h"
+#include "production/MaterialCarryingComponent.h"
+#include "production/MaterialCreatingComponent.h"
+#include "runtime/GameStat.h"
+#include "shell/Singleton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+double Pixels(float v) {
+    return std::round(static_cast<double>(v) * 100.0) / 100.0;
+}
+
+Json Screen(const GameStat& stat, const Tamsel::Entity* entity) {
+    const platform::Collider* collider = entity->gameObject->GetBehaviour<platform::Collider>();
+    const glm::vec3 middle = collider ? collider->GetBounds().center : entity->transform->GetPosition();
+    const glm::vec3 s = stat.mainCamera ? stat.mainCamera->WorldToScreenPoint(middle) : glm::vec3(0.0f);
+    return Json::array({Pixels(s.x), Pixels(s.y)});
+}
+
+const char* StateName(CharacterState state) {
+    switch (state) {
+    case CharacterState::Free:
+        return "Free";
+    case CharacterState::Effect:
+        return "Effect";
+    case CharacterState::Work:
+        return "Work";
+    case CharacterState::Hold:
+        return "Hold";
+    }
+    return "?";
+}
+
+const char* KindName(const Tamsel::Entity* entity) {
+    if (const auto* making = entity->GetComponent<MaterialCreatingComponent>()) {
+        switch (making->materialType) {
+        case MaterialType::wood:
+            return "wood";
+        case MaterialType::rock:
+            return "rock";
+        case MaterialType::mining:
+            return "mining";
+        }
+    }
+    if (entity->GetComponent<MaterialCarryingComponent>()) return "carry";
+    if (entity->GetComponent<BuildSpotComponent>()) return "build";
+    return "none";
+}
+
+int LevelOf(const CharacterComponent* ch) {
+    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    if (!resources) return -1;
+    const auto& kinds = resources->mergeableTypes;
+    const auto it = std::find(kinds.begin(), kinds.end(), ch->characterType);
+    return it == kinds.end() ? -1 : static_cast<int>(it - kinds.begin());
+}
+
+} // namespace
+
+std::vector<std::string> CharacterDump::Lines(GameStat& gameStat, Tamsel::EntityManager& entityManager,
+                                              const std::string& at) {
+    std::vector<std::string> lines;
+    for (const CharacterComponent* ch : gameStat.characterComponents) {
+        Json j;
+        j["at"] = at;
+        j["entity"] = "Character";
+        j["level"] = LevelOf(ch);
+        j["state"] = StateName(ch->currentState);
+        j["screen"] = Screen(gameStat, ch->owner);
+        lines.push_back(j.dump());
+    }
+    entityManager.Foreach<WorkSpotGroup>([&](WorkSpotGroup& group) {
+        const WorkSpotComponent* ws = group.data1;
+        int freeSlots = 0, lockedSlots = 0;
+        for (const CharacterWorkingSpot& slot : ws->characterWorkingSpots) {
+            lockedSlots += slot.isLock ? 1 : 0;
+            freeSlots += !slot.isLock && !slot.character ? 1 : 0;
+        }
+        const auto* lock = group.entity->GetComponent<ObjectLockComponent>();
+        Json j;
+        j["at"] = at;
+        j["entity"] = "WorkSpot";
+        j["ID"] = ws->ID;
+        j["kind"] = KindName(group.entity);
+        j["screen"] = Screen(gameStat, group.entity);
+        j["freeSlots"] = freeSlots;
+        j["lockedSlots"] = lockedSlots;
+        j["locked"] = lock && !lock->isParts && lock->isLock;
+        lines.push_back(j.dump());
+    });
+    return lines;
+}

@@ -1,0 +1,15 @@
+#include "economy/UpgradeButton.h"
+
+void UpgradeButton::Awake() {
+    if (!button) return;
+    button->onPress += [this] { OnButtonDown(); };
+    button->onRelease += [this] { OnButtonUp(); };
+}
+
+void UpgradeButton::OnButtonDown() {
+    onClickStartUpgradeButton.Invoke(this);
+}
+
+void UpgradeButton::OnButtonUp() {
+    onClickEndUpgradeButton.Invoke(this);
+}
