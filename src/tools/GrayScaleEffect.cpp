@@ -1,7 +1,7 @@
 #include "tools/GrayScaleEffect.h"
 
+#include "platform/log/Log.h"
 #include "platform/render/Graphics.h"
-#include "tools/ToolLog.h"
 
 void GrayScaleEffect::Awake() {
     material = std::make_unique<platform::Material>(platform::Shader::Find("Hidden/GrayScale"));
@@ -16,7 +16,7 @@ void GrayScaleEffect::OnRenderImage(platform::RenderTexture& source, platform::R
         // Nothing drew the shader when this effect was made (no window yet): show the image as it is.
         platform::Graphics::Blit(source, destination);
         if (!warned)
-            ToolLog::Warning("GrayScaleEffect: there is no shader \"Hidden/GrayScale\" to draw with");
+            platform::Log::Warning("GrayScaleEffect: there is no shader \"Hidden/GrayScale\" to draw with");
         warned = true;
         return;
     }

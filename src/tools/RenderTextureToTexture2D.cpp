@@ -1,6 +1,6 @@
 #include "tools/RenderTextureToTexture2D.h"
 
-#include "tools/ToolLog.h"
+#include "platform/log/Log.h"
 
 using platform::RenderTextureFormat;
 using platform::TextureFormat;
@@ -21,7 +21,7 @@ platform::Texture2D RenderTextureToTexture2D::Convert(platform::RenderTexture& r
         format = TextureFormat::RGBA32;
         break;
     default:
-        ToolLog::Warning("Unsuported RenderTextureFormat.");
+        platform::Log::Warning("Unsuported RenderTextureFormat.");
         break;
     }
     return Convert(renderTexture, format);

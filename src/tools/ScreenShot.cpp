@@ -3,9 +3,9 @@
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/render/ScreenCapture.h"
-#include "tools/ToolLog.h"
 
 #include <fstream>
 #include <string>
@@ -29,12 +29,12 @@ platform::Routine ScreenShot::CaptureWithAlpha() {
     if (png.empty()) co_return; // nothing was drawn (no window)
     // Without a data folder the path would point at the file system's root.
     if (platform::Application::dataPath.empty()) {
-        ToolLog::Warning("ScreenShot: no data folder to write " + imageName + ".png into");
+        platform::Log::Warning("ScreenShot: no data folder to write " + imageName + ".png into");
         co_return;
     }
     const std::string path = platform::Application::dataPath + "/" + imageName + ".png";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
-    if (out.fail()) ToolLog::Warning("ScreenShot: could not write " + path);
+    if (out.fail()) platform::Log::Warning("ScreenShot: could not write " + path);
 }

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/input/InstallInput.h"
+#include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/ImageConversion.h"
@@ -10,7 +11,6 @@
 #include "platform/render/RenderTexture.h"
 #include "tools/GrayScaleEffect.h"
 #include "tools/ScreenShot.h"
-#include "tools/ToolLog.h"
 
 #include <filesystem>
 #include <fstream>
@@ -97,17 +97,19 @@ TEST_F(ViewTools, ShiftSAsksTheEngineForAShotAndShiftGWritesOneWithAlphaToTheDat
 
     // A missing or unwritable data folder is reported, and nothing lands elsewhere.
     std::vector<std::string> warnings;
-    ToolLog::sink = [&](std::string_view m) { warnings.emplace_back(m); };
-    for (const std::string& dataPath : {std::string(), (folder / "gone").string()}) {
-        Application::dataPath = dataPath;
-        Input::Queue(InputEvent::Key("G", false));
-        engine.Frame(1.0f / 60.0f);
-        Input::Queue(InputEvent::Key("Left Shift", true));
-        Input::Queue(InputEvent::Key("G", true));
-        engine.Frame(1.0f / 60.0f);
-        Input::Queue(InputEvent::Key("Left Shift", false));
+    {
+        LogCapture log;
+        for (const std::string& dataPath : {std::string(), (folder / "gone").string()}) {
+            Application::dataPath = dataPath;
+            Input::Queue(InputEvent::Key("G", false));
+            engine.Frame(1.0f / 60.0f);
+            Input::Queue(InputEvent::Key("Left Shift", true));
+            Input::Queue(InputEvent::Key("G", true));
+            engine.Frame(1.0f / 60.0f);
+            Input::Queue(InputEvent::Key("Left Shift", false));
+        }
+        warnings = log.Find(LogLevel::Warning, "");
     }
-    ToolLog::sink = nullptr;
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("no data folder"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find("could not write"), std::string::npos) << warnings[1];

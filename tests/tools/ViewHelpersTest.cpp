@@ -1,10 +1,10 @@
+#include "platform/log/Log.h"
 #include "tools/BoneTest.h"
 #include "tools/CameraDepthTextureMode.h"
 #include "tools/CollisionHandler.h"
 #include "tools/GrayScaleEffect.h"
 #include "tools/RenderTextureToTexture2D.h"
 #include "tools/SafeAreaFixer.h"
-#include "tools/ToolLog.h"
 #include "tools/TriggerHandler.h"
 
 #include "platform/physics/BoxCollider.h"
@@ -25,11 +25,8 @@ namespace {
 
 // Collects the tools' warnings while it lives.
 struct WarningCapture {
-    std::vector<std::string> lines;
-    WarningCapture() {
-        ToolLog::sink = [this](std::string_view m) { lines.emplace_back(m); };
-    }
-    ~WarningCapture() { ToolLog::sink = nullptr; }
+    LogCapture log;
+    std::vector<std::string> Lines() const { return log.Find(LogLevel::Warning, ""); }
 };
 
 } // namespace
@@ -59,8 +56,8 @@ TEST(RenderTextureToTexture2DTest, PicksTheTextureFormatOfTheRenderTexturesAndWa
         EXPECT_EQ(t.height, 2);
         EXPECT_FALSE(t.mipChain);
         EXPECT_EQ(RenderTexture::active, nullptr);
-        EXPECT_EQ(warnings.lines, c.warns ? std::vector<std::string>{"Unsuported RenderTextureFormat."}
-                                          : std::vector<std::string>{});
+        EXPECT_EQ(warnings.Lines(), c.warns ? std::vector<std::string>{"Unsuported RenderTextureFormat."}
+                                            : std::vector<std::string>{});
         // Float textures keep values outside [0, 1]; 8-bit ones clamp them.
         const glm::vec4 expected = IsFloatFormat(c.to) ? glm::vec4(1.5f, 0.25f, -2.0f, 1.0f)
                                                        : glm::vec4(1.0f, 64.0f / 255.0f, 0.0f, 1.0f);
@@ -96,7 +93,7 @@ TEST(GrayScaleEffectTest, AtIntensityZeroTheImagePassesUntouchedAndTheMaterialIs
     effect->OnRenderImage(source, destination);
     effect->OnRenderImage(source, destination);
     EXPECT_EQ(destination.pixels, source.pixels);
-    EXPECT_EQ(warnings.lines.size(), 1u);
+    EXPECT_EQ(warnings.Lines().size(), 1u);
 }
 
 TEST(CameraDepthTextureModeTest, AppliesItsModeToTheCameraOnItsObject) {
