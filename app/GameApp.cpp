@@ -1,6 +1,7 @@
 #include "GameApp.h"
 
 #include "characters/CharacterDump.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
@@ -12,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/physics/Contacts.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
@@ -102,6 +104,7 @@ bool OpenInputs(Session& s) {
 
 bool OpenEngine(Session& s) {
     Singleton::store = &s.store;
+    platform::Application::dataPath = s.store.Folder().string();
     s.assets.Install(s.engine);
     platform::Input::Reset();
     if (!s.cl.headless) {
@@ -118,6 +121,7 @@ bool OpenEngine(Session& s) {
     platform::InstallInput(s.engine, s.replay ? &*s.replay : nullptr, s.recorder.get());
     platform::InstallAnimation(s.engine);
     platform::InstallNavigation(s.engine);
+    platform::InstallPhysicsContacts(s.engine);
     try {
         s.engine.SetScene(s.assets.LoadScene("GameScene"));
     } catch (const std::exception& e) {
