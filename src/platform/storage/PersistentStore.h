@@ -27,9 +27,9 @@ public:
     // it (or /dev/zero under a key's name) would exhaust memory.
     static constexpr std::size_t maxValueBytes = 16u << 20;
 
-    // The folder is created (with parents) by the first Save() that has something to write.
-    // Opening checks that the folder can be used and removes the temporary files of saves that
-    // were killed mid-write (touches the disk).
+    // The folder is created (with parents) by the first write. Opening checks that the folder
+    // can be used and removes the temporary files of saves that were killed mid-write (touches
+    // the disk). The writes go through files, which must outlive the store.
     explicit PersistentStore(std::filesystem::path folder, FileSystem& files = FileSystem::Real());
     // Waits for the writer (touches the disk).
     ~PersistentStore();
