@@ -145,10 +145,11 @@ TEST_F(StoreWriter, AFailureSeenOnlyInTheBackgroundIsSaidAtTheNextSave) {
     files.Fail(Step::Write, ENOSPC);
     LogCapture log;
     SaveLater("a");
-    EXPECT_FALSE(store->WaitForWrites()); // from any thread: says nothing itself
-    EXPECT_TRUE(log.Lines().empty());
+    const size_t said = log.Lines().size(); // 1 if the writer was quicker than the hand-over
+    EXPECT_FALSE(store->WaitForWrites());   // from any thread: says nothing itself
+    EXPECT_EQ(log.Lines().size(), said);
     SaveLater("b");
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "No space left on device"));
+    EXPECT_EQ(log.Find(LogLevel::Error, "No space left on device").size(), 1u);
     EXPECT_FALSE(fs::exists(folder / "GameSave"));
 }
 
