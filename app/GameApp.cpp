@@ -22,6 +22,7 @@
 #include "shell/GameTypes.h"
 #include "shell/Singleton.h"
 
+#include "BackgroundSaves.h"
 #include "FrameStats.h"
 #include "WindowLoop.h"
 
@@ -77,6 +78,7 @@ struct Session {
     platform::PersistentStore store;
     platform::Engine engine;
     std::unique_ptr<WindowLoop> window;
+    std::optional<BackgroundSaves> backgroundSaves; // goes before the store
     FrameStats stats;
     bool started = false;
     long frame = 0;
@@ -108,6 +110,7 @@ bool OpenEngine(Session& s) {
     if (!s.cl.headless) {
         try {
             s.window = std::make_unique<WindowLoop>(s.engine, s.cl);
+            s.backgroundSaves.emplace(s.store);
         } catch (const std::exception& e) {
             platform::Log::Error(std::string("no window: ") + e.what());
             return false;
@@ -197,6 +200,8 @@ int RunGame(const CommandLine& cl) {
     Session s(cl);
     if (!OpenInputs(s) || !OpenEngine(s)) return 1;
     int exitCode = RunFrames(s);
+    // Quitting waits for the record to reach the disk; a failure there is the store's to say.
+    s.store.Save();
     if (cl.dumpUi && s.started) DumpUi(s.engine, "exit");
     // Each of these reports its own failure; the saved record is not theirs to spoil.
     if (!FinishRecording(s) && exitCode == 0) exitCode = 1;
