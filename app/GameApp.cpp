@@ -9,8 +9,9 @@
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InstallInput.h"
 #include "platform/input/ReplaySource.h"
-#include "platform/navigation/Navigation.h"
+#include "platform/log/Log.h"
 #include "platform/math/Random.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
@@ -22,7 +23,9 @@
 #include "FrameStats.h"
 #include "WindowLoop.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,6 +66,123 @@ void DumpUi(platform::Engine& engine, const std::string& at) {
         std::printf("%s\n", line.c_str());
 }
 
+// What one run of the game holds, in the order it is built and torn down.
+struct Session {
+    const CommandLine& cl;
+    platform::AssetDatabase assets;
+    std::optional<platform::ReplaySource> replay;
+    std::unique_ptr<platform::InputRecorder> recorder;
+    platform::PersistentStore store;
+    platform::Engine engine;
+    std::unique_ptr<WindowLoop> window;
+    FrameStats stats;
+    bool started = false;
+    long frame = 0;
+
+    explicit Session(const CommandLine& commandLine)
+        : cl(commandLine), assets(FindAssets(commandLine)),
+          store(commandLine.dataDir.empty() ? platform::PersistentStore::DefaultFolder()
+                                            : fs::path(commandLine.dataDir)) {}
+};
+
+// The project file, the replay to play and the recording to write; false after saying why.
+bool OpenInputs(Session& s) {
+    try {
+        s.assets.LoadProject();
+        if (!s.cl.replayFile.empty()) s.replay = platform::ReplaySource::Load(s.cl.replayFile);
+        if (!s.cl.recordFile.empty()) s.recorder = std::make_unique<platform::InputRecorder>(s.cl.recordFile);
+    } catch (const std::exception& e) {
+        platform::Log::Error(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool OpenEngine(Session& s) {
+    Singleton::store = &s.store;
+    s.assets.Install(s.engine);
+    platform::Input::Reset();
+    if (!s.cl.headless) {
+        try {
+            s.window = std::make_unique<WindowLoop>(s.engine, s.cl);
+        } catch (const std::exception& e) {
+            platform::Log::Error(std::string("no window: ") + e.what());
+            return false;
+        }
+    } else {
+        platform::Input::mouseStandsInForTouch = true;
+    }
+    platform::InstallInput(s.engine, s.replay ? &*s.replay : nullptr, s.recorder.get());
+    platform::InstallAnimation(s.engine);
+    platform::InstallNavigation(s.engine);
+    try {
+        s.engine.SetScene(s.assets.LoadScene("GameScene"));
+    } catch (const std::exception& e) {
+        platform::Log::Error(e.what());
+        return false;
+    }
+    return true;
+}
+
+// Once start-up has finished: replays and recordings count frames from the next one.
+void OnStarted(Session& s) {
+    s.started = true;
+    if (s.replay) s.replay->Start();
+    if (s.recorder) s.recorder->Start();
+    if (s.cl.dumpUi) DumpUi(s.engine, "start");
+}
+
+// Frames until the count is reached, the window closes or the game quits; the exit code.
+int RunFrames(Session& s) {
+    const float fixedDt = s.cl.fixedDt.value_or(1.0f / 60.0f);
+    try {
+        for (;;) {
+            if (s.cl.frames && s.frame >= *s.cl.frames) break;
+            if (s.window && !s.window->PumpEvents()) break;
+            const float dt = s.window && !s.cl.fixedDt ? s.window->FrameDelta() : fixedDt;
+            s.stats.BeginFrame();
+            s.engine.Frame(dt);
+            s.stats.EndFrame(s.window ? s.window->LastRenderSeconds() : 0.0);
+            if (s.window) s.window->AfterFrame(s.frame);
+            ++s.frame;
+
+            if (s.engine.QuitRequested()) return s.engine.ExitCode();
+            // The scene is searched only until start-up has finished, not every frame of play.
+            GameMain* main = s.started ? nullptr : FindGameMain(s.engine);
+            if (main && main->IsLoaded()) OnStarted(s);
+        }
+        if (s.window && !s.cl.screenshotFile.empty() && !s.window->FinalScreenshot()) return 1;
+    } catch (const std::exception& e) {
+        platform::Log::Error(e.what());
+        return 1;
+    }
+    return 0;
+}
+
+bool FinishRecording(Session& s) {
+    if (!s.recorder) return true;
+    try {
+        s.recorder->Finish();
+    } catch (const std::exception& e) {
+        platform::Log::Error(e.what());
+        return false;
+    }
+    return true;
+}
+
+// --dump-state: the scene's reflected state, written whole or reported as failed.
+bool DumpState(Session& s) {
+    if (s.cl.dumpStateFile.empty() || !s.engine.ActiveScene()) return true;
+    const std::string text = platform::DumpScene(*s.engine.ActiveScene()).dump(1) + "\n";
+    std::FILE* out = std::fopen(s.cl.dumpStateFile.c_str(), "w");
+    bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    // fclose flushes: a full disk may only show here.
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok)
+        platform::Log::Error(s.cl.dumpStateFile + ": cannot write the state dump: " + std::strerror(errno));
+    return ok;
+}
+
 } // namespace
 
 int RunGame(const CommandLine& cl) {
@@ -70,96 +190,16 @@ int RunGame(const CommandLine& cl) {
     RegisterGameTypes();
     if (cl.seed) platform::Random::InitState(*cl.seed);
 
-    platform::AssetDatabase assets(FindAssets(cl));
-    std::optional<platform::ReplaySource> replay;
-    std::unique_ptr<platform::InputRecorder> recorder;
-    try {
-        assets.LoadProject();
-        if (!cl.replayFile.empty()) replay = platform::ReplaySource::Load(cl.replayFile);
-        if (!cl.recordFile.empty()) recorder = std::make_unique<platform::InputRecorder>(cl.recordFile);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "mergewood: error: %s\n", e.what());
-        return 1;
-    }
-
-    platform::PersistentStore store(cl.dataDir.empty() ? platform::PersistentStore::DefaultFolder()
-                                                       : fs::path(cl.dataDir));
-    Singleton::store = &store;
-
-    platform::Engine engine;
-    assets.Install(engine);
-    platform::Input::Reset();
-    std::unique_ptr<WindowLoop> window;
-    if (!cl.headless) {
-        try {
-            window = std::make_unique<WindowLoop>(engine, cl);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "mergewood: error: no window: %s\n", e.what());
-            return 1;
-        }
-    } else {
-        platform::Input::mouseStandsInForTouch = true;
-    }
-    platform::InstallInput(engine, replay ? &*replay : nullptr, recorder.get());
-    platform::InstallAnimation(engine);
-    platform::InstallNavigation(engine);
-
-    try {
-        engine.SetScene(assets.LoadScene("GameScene"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "mergewood: error: %s\n", e.what());
-        return 1;
-    }
-
-    FrameStats stats;
-    const float fixedDt = cl.fixedDt.value_or(1.0f / 60.0f);
-    bool started = false;
-    long frame = 0;
-    int exitCode = 0;
-    try {
-        for (;;) {
-            if (cl.frames && frame >= *cl.frames) break;
-            if (window && !window->PumpEvents()) break;
-            const float dt = window && !cl.fixedDt ? window->FrameDelta() : fixedDt;
-            stats.BeginFrame();
-            engine.Frame(dt);
-            stats.EndFrame(window ? window->LastRenderSeconds() : 0.0);
-            if (window) window->AfterFrame(frame);
-            ++frame;
-
-            if (engine.QuitRequested()) {
-                exitCode = engine.ExitCode();
-                break;
-            }
-            // The scene is searched only until start-up has finished, not every frame of play.
-            GameMain* main = started ? nullptr : FindGameMain(engine);
-            if (main && main->IsLoaded()) {
-                started = true;
-                // Replays and recordings count frames from the first frame after start-up.
-                if (replay) replay->Start();
-                if (recorder) recorder->Start();
-                if (cl.dumpUi) DumpUi(engine, "start");
-            }
-        }
-        if (window && !cl.screenshotFile.empty()) window->FinalScreenshot();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "mergewood: error: %s\n", e.what());
-        exitCode = 1;
-    }
-    if (recorder) recorder->Finish();
-    if (cl.dumpUi && started) DumpUi(engine, "exit");
-    if (!cl.dumpStateFile.empty() && engine.ActiveScene()) {
-        std::FILE* out = std::fopen(cl.dumpStateFile.c_str(), "w");
-        if (!out) {
-            std::fprintf(stderr, "mergewood: cannot write %s\n", cl.dumpStateFile.c_str());
-            if (exitCode == 0) exitCode = 1;
-        } else {
-            std::fprintf(out, "%s\n", platform::DumpScene(*engine.ActiveScene()).dump(1).c_str());
-            std::fclose(out);
-        }
-    }
-    if (cl.stats) stats.Print(stdout);
-    if (!started && exitCode == 0 && cl.frames && *cl.frames > 0 && cl.dumpUi)
-        std::fprintf(stderr, "mergewood: start-up had not finished after %ld frames; no UI to dump\n", frame);
+    Session s(cl);
+    if (!OpenInputs(s) || !OpenEngine(s)) return 1;
+    int exitCode = RunFrames(s);
+    if (cl.dumpUi && s.started) DumpUi(s.engine, "exit");
+    // Each of these reports its own failure; the saved record is not theirs to spoil.
+    if (!FinishRecording(s) && exitCode == 0) exitCode = 1;
+    if (!DumpState(s) && exitCode == 0) exitCode = 1;
+    if (cl.stats) s.stats.Print(stdout);
+    if (!s.started && exitCode == 0 && cl.frames && *cl.frames > 0 && cl.dumpUi)
+        platform::Log::Warning("start-up had not finished after " + std::to_string(s.frame) +
+                               " frames; no UI to dump");
     return exitCode;
 }

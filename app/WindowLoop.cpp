@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/sdl/Window.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ struct WindowLoop::Impl {
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     bool first = true;
     bool shotTaken = false;
+    bool shotFailed = false;
 
     Impl(const platform::sdl::WindowOptions& options, const CommandLine& commandLine)
         : window(options), cl(commandLine) {}
@@ -24,8 +26,10 @@ struct WindowLoop::Impl {
     void Shoot() {
         if (window.SaveScreenshot(cl.screenshotFile))
             shotTaken = true;
-        else
-            std::fprintf(stderr, "mergewood: could not write the screenshot %s\n", cl.screenshotFile.c_str());
+        else {
+            shotFailed = true;
+            platform::Log::Error("could not write the screenshot " + cl.screenshotFile);
+        }
     }
 };
 
@@ -93,6 +97,7 @@ void WindowLoop::AfterFrame(long frame) {
     impl->window.Present();
 }
 
-void WindowLoop::FinalScreenshot() {
-    if (!impl->shotTaken) impl->Shoot();
+bool WindowLoop::FinalScreenshot() {
+    if (!impl->shotTaken && !impl->shotFailed) impl->Shoot();
+    return impl->shotTaken;
 }

@@ -21,8 +21,9 @@ public:
     double LastRenderSeconds() const;
     // Takes the --screenshot at its frame.
     void AfterFrame(long frame);
-    // Takes the --screenshot of the last frame when no frame was named.
-    void FinalScreenshot();
+    // Takes the --screenshot of the last frame when no frame took it; false when it could not be
+    // written (said once, in the log).
+    bool FinalScreenshot();
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include "input/MultiPlatformTouchUtils.h"
 
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/ui/EventSystem.h"
 
 #include <cstdio>
@@ -21,11 +22,9 @@ const platform::Touch* TouchAt(int i) {
 }
 
 void ReportCoveringFailure(int fingerId, const std::string& why) {
-    std::fprintf(stderr,
-                 "MultiPlatformTouchUtils: the query whether pointer %d is over the user interface "
-                 "failed (%s)\n",
-                 fingerId, why.c_str());
-    std::fprintf(stderr, "カバーオブジェクトを検知しない扱いでエラーハンドルします。\n");
+    platform::Log::Error("MultiPlatformTouchUtils: the query whether pointer " + std::to_string(fingerId) +
+                         " is over the user interface failed (" + why + ")");
+    platform::Log::Error("カバーオブジェクトを検知しない扱いでエラーハンドルします。");
 }
 
 } // namespace

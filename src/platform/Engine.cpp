@@ -8,7 +8,9 @@ namespace platform {
 
 Engine* Engine::current = nullptr;
 
-Engine::Engine() { current = this; }
+Engine::Engine() {
+    current = this;
+}
 
 Engine::~Engine() {
     routines.StopAll();
@@ -26,16 +28,20 @@ Scene& Engine::Activate(std::unique_ptr<Scene> next) {
     scene = std::move(next);
     scene->running = true;
     Time::timeSinceLevelLoad = 0.0f;
-    for (auto& hook : sceneLoaded) hook(*scene);
+    for (auto& hook : sceneLoaded)
+        hook(*scene);
     return *scene;
 }
 
-void Engine::LoadScene(const std::string& name) { pendingScene = name; }
+void Engine::LoadScene(const std::string& name) {
+    pendingScene = name;
+}
 
 void Engine::ReplacePendingScene() {
     std::string name = std::move(pendingScene);
     pendingScene.clear();
-    if (!sceneFactory) throw std::runtime_error("Engine::LoadScene: no scene factory installed for '" + name + "'");
+    if (!sceneFactory)
+        throw std::runtime_error("Engine::LoadScene: no scene factory installed for '" + name + "'");
     // The old scene's routines end before the new scene is built, so routines that the new
     // scene's Awake starts survive the switch.
     routines.StopAll();
@@ -54,14 +60,19 @@ void Engine::Frame(float unscaledDeltaTime) {
     ++Time::frameCount;
     const float dt = Time::deltaTime;
 
-    for (auto& step : frameStart) step();
-    for (auto& phase : inputPhase) phase();
+    for (auto& step : frameStart)
+        step();
+    for (auto& phase : inputPhase)
+        phase();
     if (scene) scene->Update();
     routines.StepNextFrame();
-    for (auto& phase : animationPhase) phase(dt);
-    for (auto& phase : navigationPhase) phase(dt);
+    for (auto& phase : animationPhase)
+        phase(dt);
+    for (auto& phase : navigationPhase)
+        phase(dt);
     if (scene) scene->LateUpdate();
-    for (auto& phase : renderPhase) phase();
+    for (auto& phase : renderPhase)
+        phase();
     routines.StepEndOfFrame();
 }
 

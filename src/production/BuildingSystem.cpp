@@ -37,13 +37,7 @@ SerializableDictionary<int, std::vector<BuildingConditionsPerMaterialType>>* Sav
 } // namespace
 
 void BuildingSystem::SetupEvents() {
-    gameEvent->onStartWorking += [this](CharacterComponent* ch, WorkSpotComponent* ws,
-                                        CharacterWorkingSpot* chws) { OnStartWorking(ch, ws, chws); };
-    gameEvent->onFinishWorking += [this](CharacterComponent* ch, WorkSpotComponent* ws,
-                                         CharacterWorkingSpot* chws) { OnFinishWorking(ch, ws, chws); };
-    gameEvent->onAlternateWorking +=
-        [this](CharacterComponent* ch1, CharacterComponent* ch2, WorkSpotComponent* ws,
-               CharacterWorkingSpot* chws) { OnAlternateWorking(ch1, ch2, ws, chws); };
+    SubscribeWorkingEvents(*gameEvent, this);
 }
 
 void BuildingSystem::OnLoaded() {

@@ -11,31 +11,21 @@
 #include "production/MaterialCarryingSpotGroup.h"
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
+#include "production/WorkSlotHelpers.h"
 #include "runtime/Definition.h"
 #include "runtime/GameEvent.h"
+#include "runtime/GameStat.h"
 #include "runtime/ResourcesData.h"
 #include "shell/Singleton.h"
 
 #include <glm/gtx/norm.hpp>
 
+using namespace production_detail;
+
 namespace {
 
 MaterialCarryingComponent* CarryingOf(WorkSpotComponent* ws) {
     return ws && ws->owner ? ws->owner->GetComponent<MaterialCarryingComponent>() : nullptr;
-}
-
-// The slot whose character is `ch`, in list order; -1 when none is.
-int SlotIndex(const WorkSpotComponent* ws, const CharacterComponent* ch) {
-    for (size_t i = 0; i < ws->characterWorkingSpots.size(); ++i)
-        if (ws->characterWorkingSpots[i].character == ch) return static_cast<int>(i);
-    return -1;
-}
-
-// True when every slot is taken (also for a post without slots).
-bool EverySlotTaken(const WorkSpotComponent* ws) {
-    for (const CharacterWorkingSpot& slot : ws->characterWorkingSpots)
-        if (!slot.character) return false;
-    return true;
 }
 
 // One record per slot: a post whose records fell behind its slots gets fresh ones, so a slot
@@ -49,13 +39,9 @@ StockSpotComponent* StockOf(const Tamsel::EntityComponent* spot) {
     return spot ? spot->FindComponent<StockSpotComponent>() : nullptr;
 }
 
-platform::Transform* CharacterTransform(const CharacterComponent* ch) {
-    return ch->owner ? ch->owner->transform : nullptr;
-}
-
 // Where the load sits: the carrier's stack root, or the carrier itself if its template has none.
 platform::Transform* StackRoot(const CharacterComponent* ch) {
-    return ch->itemStockRoot ? ch->itemStockRoot : CharacterTransform(ch);
+    return ch->itemStockRoot ? ch->itemStockRoot : TransformOf(ch);
 }
 
 platform::Transform* MaterialTransform(const MaterialComponent* m) {
@@ -70,10 +56,6 @@ float WalkingSpeed(const CharacterComponent* ch) {
     return ch->currentSpeed + ch->additionalSpeed;
 }
 
-void Play(const CharacterComponent* ch, int hash) {
-    if (ch->animator) ch->animator->Play(hash);
-}
-
 void SetSpeedFloat(const CharacterComponent* ch, float value) {
     if (ch->animator) ch->animator->SetFloat(Definition::speedHash, value);
 }
@@ -84,7 +66,7 @@ void SetAgentSpeed(const CharacterComponent* ch, float value) {
 
 // Squared distance from the carrier to the spot's own position (not its random target).
 bool Arrived(const CharacterComponent* ch, const Tamsel::EntityComponent* spot) {
-    const platform::Transform* t = CharacterTransform(ch);
+    const platform::Transform* t = TransformOf(ch);
     return t && glm::distance2(t->GetPosition(), spot->transform->GetPosition()) <=
                     MaterialCarryingSystem::cutOffDistance;
 }
@@ -92,13 +74,7 @@ bool Arrived(const CharacterComponent* ch, const Tamsel::EntityComponent* spot) 
 } // namespace
 
 void MaterialCarryingSystem::SetupEvents() {
-    gameEvent->onStartWorking += [this](CharacterComponent* ch, WorkSpotComponent* ws,
-                                        CharacterWorkingSpot* chws) { OnStartWorking(ch, ws, chws); };
-    gameEvent->onFinishWorking += [this](CharacterComponent* ch, WorkSpotComponent* ws,
-                                         CharacterWorkingSpot* chws) { OnFinishWorking(ch, ws, chws); };
-    gameEvent->onAlternateWorking +=
-        [this](CharacterComponent* ch1, CharacterComponent* ch2, WorkSpotComponent* ws,
-               CharacterWorkingSpot* chws) { OnAlternateWorking(ch1, ch2, ws, chws); };
+    SubscribeWorkingEvents(*gameEvent, this);
 }
 
 void MaterialCarryingSystem::OnUpdate(float deltaTime) {
@@ -134,14 +110,14 @@ void MaterialCarryingSystem::OnStartWorking(CharacterComponent* ch, WorkSpotComp
     chws->character = ch;
 
     MatchSlots(mc, ws);
-    const int i = SlotIndex(ws, ch);
+    const int i = SlotIndexOf(ws, ch);
     if (i >= 0) {
         CarryingData& d = mc->carryingDatas[static_cast<size_t>(i)];
         d.carryState = CarryState::Return;
         DrawTarget(d, mc->targetGetSpot);
     }
     // Always one free slot: the next carrier is put down at the same start spot.
-    if (EverySlotTaken(ws)) {
+    if (gameStat->IsCheckWorkSpotFull(ws)) {
         CharacterWorkingSpot& slot = ws->characterWorkingSpots.emplace_back();
         slot.spotTransform = mc->startSpot;
         CarryingData& fresh = mc->carryingDatas.emplace_back();
@@ -155,7 +131,7 @@ void MaterialCarryingSystem::OnFinishWorking(CharacterComponent* ch, WorkSpotCom
     MaterialCarryingComponent* mc = CarryingOf(ws);
     if (!mc) return;
     MatchSlots(mc, ws);
-    const int i = SlotIndex(ws, ch);
+    const int i = SlotIndexOf(ws, ch);
     if (i >= 0) {
         // The load is lost: back to the pool, last loaded first.
         std::vector<MaterialComponent*> load;
@@ -169,7 +145,7 @@ void MaterialCarryingSystem::OnFinishWorking(CharacterComponent* ch, WorkSpotCom
     }
     if (ch->agent) ch->agent->SetEnabled(false);
     chws->character = nullptr;
-    if (platform::Transform* t = CharacterTransform(ch)) t->SetParent(nullptr, true);
+    if (platform::Transform* t = TransformOf(ch)) t->SetParent(nullptr, true);
 }
 
 void MaterialCarryingSystem::OnAlternateWorking(CharacterComponent* ch1, CharacterComponent* ch2,
@@ -177,7 +153,7 @@ void MaterialCarryingSystem::OnAlternateWorking(CharacterComponent* ch1, Charact
     MaterialCarryingComponent* mc = CarryingOf(ws);
     if (!mc) return;
     MatchSlots(mc, ws);
-    const int i = SlotIndex(ws, ch2);
+    const int i = SlotIndexOf(ws, ch2);
     chws->character = ch1;
 
     CarryingData* d = i >= 0 ? &mc->carryingDatas[static_cast<size_t>(i)] : nullptr;
@@ -192,7 +168,7 @@ void MaterialCarryingSystem::OnAlternateWorking(CharacterComponent* ch1, Charact
         ch1->agent->SetEnabled(true);
         if (ch2->agent) ch1->agent->SetDestination(ch2->agent->GetDestination());
     }
-    if (platform::Transform* t = CharacterTransform(ch1)) t->SetParent(chws->spotTransform, true);
+    if (platform::Transform* t = TransformOf(ch1)) t->SetParent(chws->spotTransform, true);
 
     if (d) {
         switch (d->carryState) {

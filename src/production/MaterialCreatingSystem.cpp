@@ -36,13 +36,7 @@ Tamsel::Entity* TargetEntity(const MaterialCreatingComponent* component) {
 } // namespace
 
 void MaterialCreatingSystem::SetupEvents() {
-    gameEvent->onStartWorking += [this](CharacterComponent* ch, WorkSpotComponent* ws,
-                                        CharacterWorkingSpot* chws) { OnStartWorking(ch, ws, chws); };
-    gameEvent->onFinishWorking += [this](CharacterComponent* ch, WorkSpotComponent* ws,
-                                         CharacterWorkingSpot* chws) { OnFinishWorking(ch, ws, chws); };
-    gameEvent->onAlternateWorking +=
-        [this](CharacterComponent* ch1, CharacterComponent* ch2, WorkSpotComponent* ws,
-               CharacterWorkingSpot* chws) { OnAlternateWorking(ch1, ch2, ws, chws); };
+    SubscribeWorkingEvents(*gameEvent, this);
     gameEvent->onFullStock += [this](Tamsel::Entity* spot, MaterialType type) { OnFullStock(spot, type); };
     gameEvent->onVacantStock +=
         [this](Tamsel::Entity* spot, MaterialType type) { OnVacantStock(spot, type); };

@@ -5,12 +5,25 @@
 #include "core/Entity.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/Transform.h"
+#include "runtime/GameEvent.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 // Small steps the production systems share when workers come and go at their slots.
 namespace production_detail {
+
+// The three working events, handed to the system's handlers of the same names.
+template <class System>
+void SubscribeWorkingEvents(Tamsel::GameEvent& events, System* system) {
+    events.onStartWorking += [system](CharacterComponent* ch, WorkSpotComponent* ws,
+                                      CharacterWorkingSpot* chws) { system->OnStartWorking(ch, ws, chws); };
+    events.onFinishWorking += [system](CharacterComponent* ch, WorkSpotComponent* ws,
+                                       CharacterWorkingSpot* chws) { system->OnFinishWorking(ch, ws, chws); };
+    events.onAlternateWorking +=
+        [system](CharacterComponent* ch1, CharacterComponent* ch2, WorkSpotComponent* ws,
+                 CharacterWorkingSpot* chws) { system->OnAlternateWorking(ch1, ch2, ws, chws); };
+}
 
 // The index of the slot whose worker is `ch`, in list order; -1 when it is in none.
 inline int SlotIndexOf(const WorkSpotComponent* ws, const CharacterComponent* ch) {

@@ -79,7 +79,8 @@ public:
 
     // The index of the last material of `type` (scanning from the end), or -1. Defined with the
     // materials, in the production folder.
-    static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials, MaterialType type);
+    static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials,
+                                               MaterialType type);
     // The first button of that kind in upgradeUI's list, or null.
     UpgradeButton* GetUpgradeButton(UpgradeType upgradeType);
     // The merge area: a random point of its collider's footprint around the entity's position, and
@@ -96,6 +97,8 @@ public:
                                                     WorkSpotComponent* workSpotComponent);
     // Every slot has a worker (an empty locked slot counts as free); true for no slots.
     bool IsCheckWorkSpotFull(WorkSpotComponent* workSpotComponent);
+    // Content must fill these: a null level cannot be played.
+    static constexpr const char* requiredReferences[] = {"levels"};
 
     template <class V>
     void Fields(V& v) {

@@ -13,6 +13,7 @@
 #include "input/CameraMovementSystem.h"
 #include "input/TouchSystem.h"
 #include "platform/Engine.h"
+#include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/scene/Template.h"
@@ -72,7 +73,7 @@ platform::Routine GameMain::StartRoutine() {
 
 void GameMain::Fail(const std::string& message) {
     startupError = message;
-    std::fprintf(stderr, "mergewood: error: %s\n", message.c_str());
+    platform::Log::Error(message);
     if (platform::Engine::current) platform::Engine::current->Quit(1);
 }
 

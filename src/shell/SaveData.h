@@ -73,7 +73,8 @@ struct SaveData {
     // Members matched by name; missing members keep the fresh values (also inside nested records),
     // unknown members are ignored. Text that is not JSON, or a member of the wrong JSON type or
     // out of its field's range, gives nullopt and, when error is given, one line such as
-    // "GameSave: /existCharacterInfos/1/level: expected an integer". Values the game cannot use
+    // "GameSave: /existCharacterInfos/1/level: expected an integer, found string", worded as the
+    // content reader words it (it is the same reader, lenient). Values the game cannot use
     // (a negative count, a level beyond the templates) are kept; they are guarded where used.
     static std::optional<SaveData> FromJson(const std::string& text, std::string* error = nullptr);
 };

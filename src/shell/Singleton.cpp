@@ -3,11 +3,12 @@
 
 #include "core/ECSDefinition.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/log/Log.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
 #include "runtime/Definition.h"
 
-#include <cstdio>
+#include <optional>
 
 platform::Routine Singleton::Init() {
     if (instance) co_return;
@@ -36,12 +37,17 @@ platform::Routine Singleton::Preload() {
 
 namespace {
 
+// Enough for any player's history of unreadable records; past it something is wrong with the
+// folder, and searching further would not end.
+constexpr int maxAsideKeys = 1000;
+
 // The first "GameSave.unreadable-N" that names nothing yet.
-std::string FreeAsideKey(platform::PersistentStore& store) {
-    for (int n = 1;; ++n) {
+std::optional<std::string> FreeAsideKey(platform::PersistentStore& store) {
+    for (int n = 1; n <= maxAsideKeys; ++n) {
         std::string key = std::string(Singleton::SaveDataPath) + ".unreadable-" + std::to_string(n);
         if (!store.Has(key) && !store.IsUnreadable(key)) return key;
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -49,19 +55,23 @@ std::string FreeAsideKey(platform::PersistentStore& store) {
 void Singleton::LoadSave() {
     saveData = SaveData();
     if (!store) return;
+    if (!store->FolderProblem().empty()) {
+        saveBlocked = true;
+        platform::Log::Error("the data folder " + store->Folder().string() + " cannot be used (" +
+                             store->FolderProblem() + "); the game plays without saving");
+        return;
+    }
     if (!store->Has(SaveDataPath)) {
         if (!store->IsUnreadable(SaveDataPath)) return;
         // The file is there but cannot be read: move it aside unread, or leave it and never save over it.
-        const std::string aside = FreeAsideKey(*store);
-        if (store->Rename(SaveDataPath, aside)) {
-            std::fprintf(stderr,
-                         "mergewood: warning: the saved game could not be read; its file is kept as %s, "
-                         "starting with a fresh record\n",
-                         aside.c_str());
+        const std::optional<std::string> aside = FreeAsideKey(*store);
+        if (aside && store->Rename(SaveDataPath, *aside)) {
+            platform::Log::Warning("the saved game could not be read; its file is kept as " + *aside +
+                                   ", starting with a fresh record");
         } else {
             saveBlocked = true;
-            std::fprintf(stderr, "mergewood: warning: the saved game could not be read and is left as it is; "
-                                 "this session will not save\n");
+            platform::Log::Warning("the saved game could not be read and is left as it is; this session will "
+                                   "not save");
         }
         return;
     }
@@ -71,14 +81,19 @@ void Singleton::LoadSave() {
         saveData = std::move(*loaded);
         return;
     }
-    // Never lose a record we cannot read: keep its text aside and start afresh.
-    const std::string aside = FreeAsideKey(*store);
-    store->Set(aside, text);
-    const bool kept = store->Save();
-    std::fprintf(
-        stderr,
-        "mergewood: warning: the saved game could not be read (%s); %s, starting with a fresh record\n",
-        error.c_str(), kept ? ("its text is kept as " + aside).c_str() : "its text could not be kept aside");
+    // Never lose a record we cannot read: keep its text aside and start afresh, or, when that
+    // fails too, leave the record alone and never save over it.
+    const std::optional<std::string> aside = FreeAsideKey(*store);
+    if (aside) store->Set(*aside, text);
+    if (aside && store->Save()) {
+        platform::Log::Warning("the saved game could not be read (" + error + "); its text is kept as " +
+                               *aside + ", starting with a fresh record");
+        return;
+    }
+    saveBlocked = true;
+    platform::Log::Warning("the saved game could not be read (" + error +
+                           ") and its text could not be kept aside; it is left as it is and this session "
+                           "will not save");
 }
 
 void Singleton::Save() {

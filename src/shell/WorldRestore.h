@@ -24,4 +24,3 @@ bool CheckExistFishingspot(WorkSpotGroup& group, int ID);
 // Index of the building template of a level: the templates repeat in a cycle, also for a negative
 // stored level. count must be positive.
 int BuildingTemplateIndex(int level, int count);
-

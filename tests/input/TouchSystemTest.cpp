@@ -1,5 +1,6 @@
 #include "TouchFixture.h"
 
+#include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 
@@ -248,19 +249,19 @@ TEST_F(TouchFixture, AFailingCoveringQueryIsLoggedAndLetsTheTouchThrough) {
         Restart(desktop);
         platform::EventSystem* events = platform::EventSystem::current;
         platform::EventSystem::current = nullptr;
-        ::testing::internal::CaptureStderr();
+        platform::LogCapture log;
         const Lines began = Frame({Down(onButton)});
         const Lines moved = Frame({Move({10, 10})});
-        const std::string err = ::testing::internal::GetCapturedStderr();
         platform::EventSystem::current = events;
 
         EXPECT_EQ(began, Lines{"begin 250,480,0"});
         EXPECT_EQ(moved, Lines{"move 10,10,0"});
-        std::istringstream in(err);
         Lines lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        ASSERT_EQ(lines.size(), 2u) << err; // asked once, at the begin
+        for (const platform::LogLine& line : log.Lines()) {
+            EXPECT_EQ(line.level, platform::LogLevel::Error) << line.text;
+            lines.push_back(line.text);
+        }
+        ASSERT_EQ(lines.size(), 2u); // asked once, at the begin
         EXPECT_NE(lines[0].find("pointer " + std::to_string(pointer)), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find("failed"), std::string::npos) << lines[0];
         EXPECT_EQ(lines[1], "カバーオブジェクトを検知しない扱いでエラーハンドルします。");

@@ -1,18 +1,18 @@
-#include "platform/math/Math.h"
 #include "platform/scene/Scene.h"
+#include "platform/math/Math.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
 
-#include <gtest/gtest.h>
 #include <glm/gtc/epsilon.hpp>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
 namespace {
 
 void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << ","
-                                                        << b.y << "," << b.z;
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps)))
+        << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
 struct Slot {
@@ -74,7 +74,8 @@ TEST(Transform, WorldAndLocalFollowTheParentChain) {
 
     child->transform.SetPosition({1, 2, 5});
     ExpectNear(child->transform.localPosition, {-1, 0, 0});
-    ExpectNear(parent->transform.InverseTransformPoint(parent->transform.TransformPoint({0.5f, -1, 2})), {0.5f, -1, 2});
+    ExpectNear(parent->transform.InverseTransformPoint(parent->transform.TransformPoint({0.5f, -1, 2})),
+               {0.5f, -1, 2});
 }
 
 TEST(Transform, ReparentingKeepsWorldPoseOrLocalValues) {

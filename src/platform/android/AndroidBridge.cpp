@@ -15,14 +15,18 @@ AndroidBridge& AndroidBridge::Current() {
     return *s;
 }
 
-void AndroidBridge::Install(std::unique_ptr<AndroidBridge> bridge) { Slot() = std::move(bridge); }
+void AndroidBridge::Install(std::unique_ptr<AndroidBridge> bridge) {
+    Slot() = std::move(bridge);
+}
 
 int DesktopAndroidBridge::GetStaticIntField(const std::string& className, const std::string& field) {
     if (className == "android.os.Build$VERSION" && field == "SDK_INT") return apiLevel;
     return 0;
 }
 
-AndroidObject DesktopAndroidBridge::GetStaticObjectField(const std::string&, const std::string&) { return {1}; }
+AndroidObject DesktopAndroidBridge::GetStaticObjectField(const std::string&, const std::string&) {
+    return {1};
+}
 
 AndroidObject DesktopAndroidBridge::CallObjectMethod(AndroidObject, const std::string&,
                                                      const std::vector<AndroidArgument>&) {
@@ -37,7 +41,8 @@ void DesktopAndroidBridge::CallVoidMethod(AndroidObject, const std::string& meth
     } else if (auto* pattern = std::get_if<std::vector<std::int64_t>>(&args[0])) {
         // Off/on pairs: rumble for the total on-time; the desktop has no finer control.
         std::int64_t on = 0;
-        for (size_t i = 1; i < pattern->size(); i += 2) on += (*pattern)[i];
+        for (size_t i = 1; i < pattern->size(); i += 2)
+            on += (*pattern)[i];
         if (on > 0) rumble(static_cast<int>(on));
     }
 }
@@ -47,7 +52,8 @@ int RecordingAndroidBridge::GetStaticIntField(const std::string& className, cons
     return className == "android.os.Build$VERSION" && field == "SDK_INT" ? sdkInt : 0;
 }
 
-AndroidObject RecordingAndroidBridge::GetStaticObjectField(const std::string& className, const std::string& field) {
+AndroidObject RecordingAndroidBridge::GetStaticObjectField(const std::string& className,
+                                                           const std::string& field) {
     calls.push_back({"getStaticObject", 0, className + "." + field, {}});
     return {nextHandle++};
 }

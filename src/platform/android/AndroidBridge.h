@@ -15,7 +15,8 @@ struct AndroidObject {
     explicit operator bool() const { return handle != 0; }
 };
 
-using AndroidArgument = std::variant<int, std::int64_t, std::string, std::vector<std::int64_t>, AndroidObject>;
+using AndroidArgument =
+    std::variant<int, std::int64_t, std::string, std::vector<std::int64_t>, AndroidObject>;
 
 // Calls into the Android runtime: static fields of classes and methods of objects.
 class AndroidBridge {

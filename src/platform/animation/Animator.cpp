@@ -1,6 +1,7 @@
 #include "platform/animation/Animator.h"
 
 #include "platform/animation/AnimationEventReceiver.h"
+#include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ Animator::Bound& Animator::Bind() const {
         if (problems.size() > 1) bound.error += " (and " + std::to_string(problems.size() - 1) + " more)";
         // Many objects share one controller: say it once.
         static std::set<std::string> reported;
-        if (reported.insert(bound.error).second) std::fprintf(stderr, "Animator: %s\n", bound.error.c_str());
+        if (reported.insert(bound.error).second) Log::Error("Animator: " + bound.error);
         return bound;
     }
     for (auto& p : bound.rt.parameters)

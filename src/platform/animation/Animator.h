@@ -43,7 +43,7 @@ struct AnimatorStateInfo {
 // due this frame are dropped, and the new state starts moving at the next Advance.
 //
 // Unknown state or parameter hashes are ignored. A controller with faults (see
-// AnimatorController::Build) is reported once on stderr and plays nothing; Error() tells why.
+// AnimatorController::Build) is reported once in the log and plays nothing; Error() tells why.
 class Animator : public SceneBehaviour {
 public:
     static constexpr float NoTime = -std::numeric_limits<float>::infinity();

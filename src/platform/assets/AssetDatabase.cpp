@@ -19,9 +19,8 @@ namespace {
 // overflow the stack in the serialiser, and a huge one would make a huge line.
 std::string Describe(const nlohmann::json& j) {
     if (j.is_structured()) return std::string(j.type_name());
-    std::string text = j.dump();
-    if (text.size() > 80) text = text.substr(0, 77) + "...";
-    return text;
+    if (j.is_string()) return "\"" + Excerpt(j.get_ref<const std::string&>()) + "\"";
+    return Excerpt(j.dump());
 }
 
 // The registry entry named by an object's "type", with the error a designer can act on.
@@ -40,34 +39,47 @@ const TypeEntry<Root>* ReadTypeEntry(const nlohmann::json& object, ReadContext& 
 using nlohmann::json;
 
 // Strict loading: a member given twice in one object is refused (the JSON parser would silently
-// keep the last). Tracks where the parser is to name the duplicate's path.
-class DuplicateKeyCheck {
+// keep the last). Feeds the parser's own document builder and tracks where the parser is, to
+// name the duplicate's path. (nlohmann's callback parser could check keys too, but rescans the
+// enclosing list after every object it closes: quadratic in a long list of objects.)
+class StrictDocumentBuilder {
 public:
-    explicit DuplicateKeyCheck(const std::string& file) : file(file) {}
+    StrictDocumentBuilder(json& result, const std::string& file) : document(result, true), file(file) {}
 
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            frames.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
-            break;
-        case json::parse_event_t::key: {
-            Frame& top = frames.back();
-            top.key = parsed.get<std::string>();
-            if (!top.keys.insert(top.key).second)
-                throw ContentError(file, Path(), "duplicate key '" + top.key + "'");
-            break;
-        }
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            frames.pop_back();
-            Counted();
-            break;
-        case json::parse_event_t::value:
-            Counted();
-            break;
-        }
-        return true;
+    bool null() { return Counted(document.null()); }
+    bool boolean(bool value) { return Counted(document.boolean(value)); }
+    bool number_integer(json::number_integer_t value) { return Counted(document.number_integer(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return Counted(document.number_unsigned(value)); }
+    bool number_float(json::number_float_t value, const std::string& text) {
+        return Counted(document.number_float(value, text));
+    }
+    bool string(json::string_t& value) { return Counted(document.string(value)); }
+    bool binary(json::binary_t& value) { return Counted(document.binary(value)); }
+
+    bool start_object(std::size_t size) {
+        frames.push_back({false, 0, {}, {}});
+        return document.start_object(size);
+    }
+    bool key(json::string_t& name) {
+        Frame& top = frames.back();
+        top.key = name;
+        if (!top.keys.insert(name).second) throw ContentError(file, Path(), "duplicate key '" + name + "'");
+        return document.key(name);
+    }
+    bool end_object() {
+        frames.pop_back();
+        return Counted(document.end_object());
+    }
+    bool start_array(std::size_t size) {
+        frames.push_back({true, 0, {}, {}});
+        return document.start_array(size);
+    }
+    bool end_array() {
+        frames.pop_back();
+        return Counted(document.end_array());
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        return document.parse_error(position, token, e); // throws e
     }
 
 private:
@@ -77,11 +89,14 @@ private:
         std::unordered_set<std::string> keys;
         std::string key;
     };
+    nlohmann::detail::json_sax_dom_parser<json> document;
     std::string file;
     std::vector<Frame> frames;
 
-    void Counted() {
+    // A value just ended: the enclosing list moves on to its next index.
+    bool Counted(bool ok) {
         if (!frames.empty() && frames.back().array) ++frames.back().index;
+        return ok;
     }
     std::string Path() const {
         std::string p;
@@ -185,14 +200,13 @@ json AssetDatabase::ReadJson(const std::string& key) const {
     text << in.rdbuf();
     if (!in) throw ContentError(key, "", "the file could not be read");
     try {
-        return json::parse(text.str(), DuplicateKeyCheck(key));
+        json document;
+        StrictDocumentBuilder builder(document, key);
+        json::sax_parse(text.str(), &builder);
+        return document;
     } catch (const json::exception& e) {
-        // nlohmann's message carries the line and column; drop its "[json.exception...] " tag.
-        std::string message = e.what();
-        if (auto close = message.find("] ");
-            message.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            message = message.substr(close + 2);
-        throw ContentError(key, "", "invalid JSON: " + message);
+        // nlohmann's message carries the line and column.
+        throw ContentError(key, "", "invalid JSON: " + WithoutJsonExceptionTag(e.what()));
     }
 }
 
@@ -229,88 +243,83 @@ void AssetDatabase::Rollback() {
 
 // --- scene and template files -----------------------------------------------------------------
 
-void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx,
-                                 std::unordered_map<std::string, SceneObject*>& byId) {
-    if (!doc.is_object())
-        ctx.Fail("expected an object {\"objects\": [...]}, found " + std::string(doc.type_name()));
-    RejectUnknownKeys(doc, {"objects"}, "a scene file", ctx);
-    auto listIt = doc.find("objects");
-    if (listIt == doc.end()) ctx.Fail("expected \"objects\": the list of scene objects");
-    ReadContext::Scope objectsScope(ctx, "objects");
-    const json& list = *listIt;
-    if (!list.is_array())
-        ctx.Fail("expected a list of scene objects, found " + std::string(list.type_name()));
+namespace {
 
-    const size_t count = list.size();
-    std::vector<SceneObject*> made(count, nullptr);
-    std::vector<std::string> parentIds(count);
+// The objects of one file in file order, with what the first pass learnt about them.
+struct FileObjects {
+    std::vector<SceneObject*> made;
+    std::vector<std::string> parentIds; // empty: a root
     std::unordered_map<std::string, size_t> indexOf;
+};
 
-    // Objects first, so parents and references may point anywhere in the file.
-    for (size_t i = 0; i < count; ++i) {
-        ReadContext::Scope objectScope(ctx, std::to_string(i));
-        const json& o = list[i];
-        if (!o.is_object()) ctx.Fail("expected a scene object, found " + std::string(o.type_name()));
-        RejectUnknownKeys(
-            o, {"id", "name", "active", "layer", "parent", "position", "rotation", "scale", "behaviours"},
-            "a scene object", ctx);
-        auto idIt = o.find("id");
-        if (idIt == o.end()) ctx.Fail("expected an \"id\" string, unique in the file");
-        std::string id;
-        {
-            ReadContext::Scope s(ctx, "id");
-            if (!idIt->is_string() || idIt->get<std::string>().empty())
-                ctx.Fail("expected a non-empty id string, found " + Describe(*idIt));
-            id = idIt->get<std::string>();
-            if (auto other = indexOf.find(id); other != indexOf.end())
-                ctx.Fail("duplicate id '" + id + "' (also /objects/" + std::to_string(other->second) + ")");
-        }
-        SceneObject* object = scene.CreateObject(id);
-        object->id = id;
-        made[i] = object;
-        indexOf[id] = i;
-        byId[id] = object;
-
-        auto member = [&](const char* key, auto&& read) {
-            auto it = o.find(key);
-            if (it == o.end()) return;
-            ReadContext::Scope s(ctx, key);
-            read(*it);
-        };
-        member("name", [&](const json& j) { reflect::ReadValue(object->name, j, ctx); });
-        member("active", [&](const json& j) {
-            bool active = true;
-            reflect::ReadValue(active, j, ctx);
-            object->SetActive(active);
-        });
-        member("layer", [&](const json& j) { object->layer = ReadLayer(j, ctx); });
-        member("position",
-               [&](const json& j) { reflect::ReadValue(object->transform.localPosition, j, ctx); });
-        member("rotation",
-               [&](const json& j) { reflect::ReadValue(object->transform.localRotation, j, ctx); });
-        member("scale", [&](const json& j) { reflect::ReadValue(object->transform.localScale, j, ctx); });
-        member("parent", [&](const json& j) {
-            if (j.is_null()) return;
-            if (!j.is_string() || j.get<std::string>().empty())
-                ctx.Fail("expected the id of the parent object or null, found " + Describe(j));
-            parentIds[i] = j.get<std::string>();
-        });
+// The object's own members; its parent is only noted, as it may come later in the file.
+void ReadObject(Scene& scene, const json& o, size_t i, ReadContext& ctx, FileObjects& file,
+                std::unordered_map<std::string, SceneObject*>& byId) {
+    if (!o.is_object()) ctx.Fail("expected a scene object, found " + std::string(o.type_name()));
+    RejectUnknownKeys(
+        o, {"id", "name", "active", "layer", "parent", "position", "rotation", "scale", "behaviours"},
+        "a scene object", ctx);
+    auto idIt = o.find("id");
+    if (idIt == o.end()) ctx.Fail("expected an \"id\" string, unique in the file");
+    std::string id;
+    {
+        ReadContext::Scope s(ctx, "id");
+        if (!idIt->is_string() || idIt->get<std::string>().empty())
+            ctx.Fail("expected a non-empty id string, found " + Describe(*idIt));
+        id = idIt->get<std::string>();
+        if (auto other = file.indexOf.find(id); other != file.indexOf.end())
+            ctx.Fail("duplicate id '" + id + "' (also /objects/" + std::to_string(other->second) + ")");
     }
+    SceneObject* object = scene.CreateObject(id);
+    object->id = id;
+    file.made[i] = object;
+    file.indexOf[id] = i;
+    byId[id] = object;
 
-    // Parents, once every id is known; a cycle is refused before anything is re-parented.
-    std::vector<long> parentIndex(count, -1);
-    for (size_t i = 0; i < count; ++i) {
-        if (parentIds[i].empty()) continue;
-        auto it = indexOf.find(parentIds[i]);
-        if (it == indexOf.end()) {
+    auto member = [&](const char* key, auto&& read) {
+        auto it = o.find(key);
+        if (it == o.end()) return;
+        ReadContext::Scope s(ctx, key);
+        read(*it);
+    };
+    member("name", [&](const json& j) { reflect::ReadValue(object->name, j, ctx); });
+    member("active", [&](const json& j) {
+        bool active = true;
+        reflect::ReadValue(active, j, ctx);
+        object->SetActive(active);
+    });
+    member("layer", [&](const json& j) { object->layer = ReadLayer(j, ctx); });
+    member("position", [&](const json& j) { reflect::ReadValue(object->transform.localPosition, j, ctx); });
+    member("rotation", [&](const json& j) { reflect::ReadValue(object->transform.localRotation, j, ctx); });
+    member("scale", [&](const json& j) { reflect::ReadValue(object->transform.localScale, j, ctx); });
+    member("parent", [&](const json& j) {
+        if (j.is_null()) return;
+        if (!j.is_string() || j.get<std::string>().empty())
+            ctx.Fail("expected the id of the parent object or null, found " + Describe(j));
+        file.parentIds[i] = j.get<std::string>();
+    });
+}
+
+// Each object's parent as an index into the file, -1 for a root.
+std::vector<long> ResolveParents(const FileObjects& file, ReadContext& ctx) {
+    std::vector<long> parentIndex(file.made.size(), -1);
+    for (size_t i = 0; i < file.made.size(); ++i) {
+        if (file.parentIds[i].empty()) continue;
+        auto it = file.indexOf.find(file.parentIds[i]);
+        if (it == file.indexOf.end()) {
             ReadContext::Scope a(ctx, std::to_string(i)), b(ctx, "parent");
-            ctx.Fail("reference to nothing: no object with id '" + parentIds[i] + "'");
+            ctx.Fail("reference to nothing: no object with id '" + file.parentIds[i] + "'");
         }
         parentIndex[i] = static_cast<long>(it->second);
     }
-    // One walk up per object, each object visited once: 1 = on the current walk, 2 = known to reach a root.
-    std::vector<char> state(count, 0);
-    for (size_t i = 0; i < count; ++i) {
+    return parentIndex;
+}
+
+// Before anything is re-parented. One walk up per object, each object visited once:
+// 1 = on the current walk, 2 = known to reach a root.
+void RefuseParentCycles(const FileObjects& file, const std::vector<long>& parentIndex, ReadContext& ctx) {
+    std::vector<char> state(file.made.size(), 0);
+    for (size_t i = 0; i < file.made.size(); ++i) {
         long at = static_cast<long>(i);
         while (at >= 0 && state[static_cast<size_t>(at)] == 0) {
             state[static_cast<size_t>(at)] = 1;
@@ -318,10 +327,10 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
         }
         if (at >= 0 && state[static_cast<size_t>(at)] == 1) {
             const size_t first = static_cast<size_t>(at);
-            std::string chain = made[first]->id;
+            std::string chain = file.made[first]->id;
             for (size_t c = static_cast<size_t>(parentIndex[first]);;
                  c = static_cast<size_t>(parentIndex[c])) {
-                chain += " -> " + made[c]->id;
+                chain += " -> " + file.made[c]->id;
                 if (c == first) break;
             }
             ReadContext::Scope a(ctx, std::to_string(first)), b(ctx, "parent");
@@ -331,12 +340,11 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
              c = parentIndex[static_cast<size_t>(c)])
             state[static_cast<size_t>(c)] = 2;
     }
-    for (size_t i = 0; i < count; ++i)
-        if (parentIndex[i] >= 0)
-            made[i]->transform.SetParent(&made[static_cast<size_t>(parentIndex[i])]->transform, false);
+}
 
-    // Behaviours in file order: that is their order of waking and updating.
-    for (size_t i = 0; i < count; ++i) {
+// In file order: that is their order of waking and updating.
+void ReadBehaviours(const json& list, const FileObjects& file, ReadContext& ctx) {
+    for (size_t i = 0; i < file.made.size(); ++i) {
         auto listAt = list[i].find("behaviours");
         if (listAt == list[i].end()) continue;
         ReadContext::Scope objectScope(ctx, std::to_string(i)), behavioursScope(ctx, "behaviours");
@@ -353,12 +361,47 @@ void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx
                 ReadContext::Scope s(ctx, "enabled");
                 reflect::ReadValue(enabled, *enabledIt, ctx);
             }
-            SceneBehaviour* behaviour = made[i]->Attach(entry->create());
+            SceneBehaviour* behaviour = file.made[i]->Attach(entry->create());
             behaviour->enabled = enabled;
             // Read in place: a copy of the JSON would be as deep as the content is hostile.
             entry->readReserving(*behaviour, b, ctx, {"type", "enabled"});
         }
     }
+}
+
+} // namespace
+
+void AssetDatabase::BuildObjects(Scene& scene, const json& doc, ReadContext& ctx,
+                                 std::unordered_map<std::string, SceneObject*>& byId) {
+    if (!doc.is_object())
+        ctx.Fail("expected an object {\"objects\": [...]}, found " + std::string(doc.type_name()));
+    RejectUnknownKeys(doc, {"objects"}, "a scene file", ctx);
+    auto listIt = doc.find("objects");
+    if (listIt == doc.end()) ctx.Fail("expected \"objects\": the list of scene objects");
+    ReadContext::Scope objectsScope(ctx, "objects");
+    const json& list = *listIt;
+    if (!list.is_array())
+        ctx.Fail("expected a list of scene objects, found " + std::string(list.type_name()));
+
+    // Objects first, so parents and references may point anywhere in the file.
+    FileObjects file;
+    file.made.resize(list.size(), nullptr);
+    file.parentIds.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        ReadContext::Scope objectScope(ctx, std::to_string(i));
+        ReadObject(scene, list[i], i, ctx, file, byId);
+    }
+
+    // Parents, once every id is known; the whole hierarchy is linked in one go.
+    const std::vector<long> parentIndex = ResolveParents(file, ctx);
+    RefuseParentCycles(file, parentIndex, ctx);
+    std::vector<std::pair<SceneObject*, SceneObject*>> links;
+    for (size_t i = 0; i < file.made.size(); ++i)
+        if (parentIndex[i] >= 0)
+            links.emplace_back(file.made[i], file.made[static_cast<size_t>(parentIndex[i])]);
+    scene.LinkParents(links);
+
+    ReadBehaviours(list, file, ctx);
 }
 
 ReadContext AssetDatabase::ObjectFileContext(const std::string& key,

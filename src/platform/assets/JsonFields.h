@@ -5,7 +5,15 @@
 // References are strings: "#id" names an object of the same file (the field's type picks the
 // object itself, its transform, or its behaviour or component of that type); any other string
 // is a path under assets/ naming a template (same choice on the template's root) or a data asset.
-// null is no reference. Pointers are resolved after the whole file is read.
+// null is no reference, except in the fields a type lists in
+//     static constexpr const char* requiredReferences[] = {"levels"};
+// where null is an error. Pointers are resolved after the whole file is read.
+// std::optional<T> reads as a T (null is not "none") and writes nullopt as null.
+//
+// Strict reading (content) refuses members a type does not declare; lenient reading (the saved
+// record, written by older and newer games) ignores them. Either way a missing member keeps the
+// value the object already has, and every error names the file, the JSON path and what was
+// expected there.
 
 #include "platform/assets/ContentError.h"
 #include "platform/assets/DataAsset.h"
@@ -19,7 +27,9 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -51,6 +61,10 @@ public:
 
 struct ReadContext {
     std::string file;
+    // Unknown members are ignored instead of refused.
+    bool lenient = false;
+    // Set while a field listed in its type's requiredReferences is read.
+    bool referenceRequired = false;
     std::vector<std::string> path;
     std::function<SceneObject*(const std::string&)> findObject;
     AssetResolver* assets = nullptr;
@@ -88,9 +102,17 @@ struct WriteContext {
 namespace reflect {
 
 template <class T>
-const char* JsonTypeName(const nlohmann::json& j) {
-    (void)sizeof(T);
-    return j.type_name();
+struct IsOptional : std::false_type {};
+template <class E>
+struct IsOptional<std::optional<E>> : std::true_type {};
+
+template <class T>
+bool IsRequiredReference(const char* name) {
+    if constexpr (requires { T::requiredReferences; }) {
+        for (const char* required : T::requiredReferences)
+            if (std::string_view(required) == name) return true;
+    }
+    return false;
 }
 
 template <class T>
@@ -127,6 +149,8 @@ void ReadFields(T& object, const nlohmann::json& j, ReadContext& ctx,
 template <class T>
 void ReadReference(T*& slot, const nlohmann::json& j, ReadContext& ctx) {
     if (j.is_null()) {
+        if (ctx.referenceRequired)
+            ctx.Fail("expected a reference to a " + TypeDisplayName<T>() + ", found null");
         slot = nullptr;
         return;
     }
@@ -267,6 +291,9 @@ void ReadValue(F& value, const nlohmann::json& j, ReadContext& ctx) {
         made.release();
         value.reset(typed);
         entry->read(*typed, j, ctx);
+    } else if constexpr (IsOptional<F>::value) {
+        value.emplace();
+        ReadValue(*value, j, ctx);
     } else if constexpr (std::is_pointer_v<F>) {
         ReadReference(value, j, ctx);
     } else if constexpr (Reflected<F>) {
@@ -282,15 +309,19 @@ void ReadFields(T& object, const nlohmann::json& j, ReadContext& ctx,
     if (!j.is_object()) ctx.Fail("expected an object, found " + std::string(j.type_name()));
     std::vector<const char*> known(reserved);
     if constexpr (Reflected<T>) {
+        const bool outerRequired = ctx.referenceRequired;
         auto reader = [&](const char* name, auto& field) {
             known.push_back(name);
             auto it = j.find(name);
             if (it == j.end()) return;
             ReadContext::Scope s(ctx, name);
+            ctx.referenceRequired = IsRequiredReference<T>(name);
             ReadValue(field, *it, ctx);
         };
         object.Fields(reader);
+        ctx.referenceRequired = outerRequired;
     }
+    if (ctx.lenient) return;
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool found = false;
         for (const char* k : known)
@@ -355,6 +386,8 @@ nlohmann::ordered_json WriteValue(const F& value, const WriteContext& ctx) {
         o["type"] = Registry::NameOf(*value);
         if (auto* entry = Registry::Find(std::type_index(typeid(*value)))) entry->write(*value, o, ctx);
         return o;
+    } else if constexpr (IsOptional<F>::value) {
+        return value ? WriteValue(*value, ctx) : J(nullptr);
     } else if constexpr (std::is_pointer_v<F>) {
         using T = std::remove_cv_t<std::remove_pointer_t<F>>;
         if (!value) return J(nullptr);

@@ -83,7 +83,8 @@ void InputRecorder::Finish() {
     if (!out) return;
     out->flush();
     if (!*out)
-        throw std::runtime_error((path.empty() ? std::string("recording") : path) + ": could not be written");
+        throw std::runtime_error((path.empty() ? std::string("recording") : path) +
+                                 ": the recording could not be written");
 }
 
 } // namespace platform

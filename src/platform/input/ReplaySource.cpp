@@ -1,12 +1,12 @@
 #include "platform/input/ReplaySource.h"
 
+#include "platform/assets/ContentError.h"
 #include "platform/input/Input.h"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -32,14 +32,24 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 
 ReplaySource ReplaySource::Load(const std::string& path) {
     std::error_code ec;
-    // A folder opens as a stream too, and would read as an empty replay.
-    if (std::filesystem::is_directory(path, ec)) throw ReplayError(path + ": is a folder, not a replay file");
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    // A folder opens as a stream too, and would read as an empty replay; a FIFO would block the
+    // start and a device (/dev/zero) would never end.
+    if (std::filesystem::is_directory(status)) throw ReplayError(path + ": is a folder, not a replay file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ReplayError(path + ": is not a regular file, not a replay file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ReplayError(path + ": cannot open the replay file");
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxFileBytes)
+            throw ReplayError(path + ": larger than " + std::to_string(maxFileBytes >> 20) +
+                              " MB, not a replay file");
+    }
     if (in.bad()) throw ReplayError(path + ": cannot read the replay file");
-    return Parse(text.str(), path);
+    return Parse(text, path);
 }
 
 ReplaySource ReplaySource::Parse(std::string_view text, const std::string& fileName) {
@@ -70,7 +80,7 @@ ReplaySource ReplaySource::Parse(std::string_view text, const std::string& fileN
         e.line = lineNo;
         auto [fp, fec] = std::from_chars(tok[0].data(), tok[0].data() + tok[0].size(), e.frame);
         if (fec != std::errc() || fp != tok[0].data() + tok[0].size() || e.frame < 0)
-            fail("expected a frame number (a whole number from 0), found '" + std::string(tok[0]) + "'");
+            fail("expected a frame number (a whole number from 0), found '" + Excerpt(tok[0]) + "'");
         if (!r.entries.empty() && e.frame < r.entries.back().frame)
             fail("frame " + std::to_string(e.frame) + " comes after frame " +
                  std::to_string(r.entries.back().frame) + "; frames must not decrease");
@@ -82,7 +92,7 @@ ReplaySource ReplaySource::Parse(std::string_view text, const std::string& fileN
                 auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), c[i]);
                 if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(c[i]))
                     fail(std::string("expected a number for ") + (i == 0 ? "x" : "y") + ", found '" +
-                         std::string(t) + "'");
+                         Excerpt(t) + "'");
             }
             const auto type = tok[1] == "down"   ? InputEvent::Type::PointerDown
                               : tok[1] == "move" ? InputEvent::Type::PointerMove

@@ -2,6 +2,7 @@
 
 #include "platform/input/InputEvent.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,7 +34,11 @@ public:
         int line = 0;
     };
 
-    // Both throw ReplayError naming the file (and the line for a bad line).
+    // A real recording stays far below this; anything larger is refused rather than read whole.
+    static constexpr std::size_t maxFileBytes = 16u << 20;
+
+    // Both throw ReplayError naming the file (and the line for a bad line). Load reads only a
+    // regular file of at most maxFileBytes.
     static ReplaySource Load(const std::string& path);
     static ReplaySource Parse(std::string_view text, const std::string& fileName);
 

@@ -6,7 +6,8 @@ Scene::Scene(std::string sceneName, bool isRunning) : name(std::move(sceneName))
 
 Scene::~Scene() {
     // Behaviours may point at other objects; drop them all before the objects themselves.
-    for (auto& o : objects) o->behaviours.clear();
+    for (auto& o : objects)
+        o->behaviours.clear();
 }
 
 SceneObject* Scene::CreateObject(std::string objectName, Transform* parent) {
@@ -15,6 +16,21 @@ SceneObject* Scene::CreateObject(std::string objectName, Transform* parent) {
     o->scene = this;
     if (parent) o->transform.SetParent(parent, false);
     return o;
+}
+
+void Scene::LinkParents(const std::vector<std::pair<SceneObject*, SceneObject*>>& childAndParent) {
+    for (auto [child, parent] : childAndParent) {
+        if (child->transform.parent) {
+            child->transform.SetParent(&parent->transform, false); // not the loader's case; kept correct
+            continue;
+        }
+        child->transform.parent = &parent->transform;
+        parent->transform.children.push_back(&child->transform);
+    }
+    for (auto& o : objects)
+        if (!o->transform.parent) o->RefreshHierarchy();
+    for (auto [child, parent] : childAndParent)
+        AwakeActive(child);
 }
 
 std::vector<SceneObject*> Scene::Roots() const {
@@ -60,9 +76,27 @@ void Scene::AwakeOne(SceneBehaviour* b) {
 void Scene::AwakeActive(SceneObject* root) {
     if (!running || batchDepth > 0) return;
     if (!root->ActiveInHierarchy()) return;
-    for (size_t i = 0; i < root->behaviours.size(); ++i) AwakeOne(root->behaviours[i].get());
-    for (size_t i = 0; i < root->transform.children.size(); ++i)
-        AwakeActive(root->transform.children[i]->gameObject);
+    // Depth first in child order, with an explicit stack: content may nest far deeper than the
+    // call stack. Awake may add behaviours or children; indices see them.
+    struct Step {
+        SceneObject* object;
+        size_t child;
+    };
+    std::vector<Step> stack{{root, 0}};
+    for (size_t i = 0; i < root->behaviours.size(); ++i)
+        AwakeOne(root->behaviours[i].get());
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        if (top.child >= top.object->transform.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        SceneObject* next = top.object->transform.children[top.child++]->gameObject;
+        if (!next->ActiveInHierarchy()) continue;
+        for (size_t i = 0; i < next->behaviours.size(); ++i)
+            AwakeOne(next->behaviours[i].get());
+        stack.push_back({next, 0});
+    }
 }
 
 void Scene::Update() {

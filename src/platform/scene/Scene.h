@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -51,6 +52,12 @@ public:
     // Frame phases: steps 2 (behaviours) and 6 (late update) of the frame order in Engine.h.
     void Update();
     void LateUpdate();
+
+    // For loaders that have already refused parent cycles: puts each child (which has no parent
+    // yet) under its parent, keeping local values, then computes what depends on the hierarchy
+    // once for the whole scene. Linear in the scene's size however deep the chains are, where
+    // SetParent one by one would walk each chain again.
+    void LinkParents(const std::vector<std::pair<SceneObject*, SceneObject*>>& childAndParent);
 
     // Scene-internal bookkeeping used by SceneObject.
     void Register(SceneBehaviour* behaviour);

@@ -13,6 +13,9 @@ class Scene;
 
 // A node of the scene graph: name, own active flag, layer, transform, owned behaviours.
 // Objects are owned by their Scene and never destroyed while it runs, so raw pointers stay valid.
+// Invariant: activeInHierarchy == activeSelf && the parent's activeInHierarchy, kept by SetActive
+// and Transform::SetParent (or Scene::LinkParents), so asking costs nothing however deep the
+// object sits.
 class SceneObject {
 public:
     std::string name;
@@ -29,7 +32,8 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
 
     bool ActiveSelf() const { return activeSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeInHierarchy; }
+    // Walks the part of the subtree whose active-in-hierarchy changes.
     void SetActive(bool value);
 
     template <class T, class... Args>
@@ -60,14 +64,21 @@ public:
         if (!includeInactive && !ActiveInHierarchy()) return;
         for (auto& b : behaviours)
             if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
-        for (Transform* c : transform.children) c->gameObject->GetBehavioursInChildren<T>(out, includeInactive);
+        for (Transform* c : transform.children)
+            c->gameObject->GetBehavioursInChildren<T>(out, includeInactive);
     }
 
     // Called by Transform when the parent changes.
     void OnHierarchyChanged();
+    // Recomputes the active-in-hierarchy of the whole subtree, once, after links were made
+    // without SetParent (Scene::LinkParents).
+    void RefreshHierarchy();
 
 private:
     bool activeSelf = true;
+    bool activeInHierarchy = true;
+
+    void UpdateActiveInHierarchy(bool wholeSubtree);
 };
 
 } // namespace platform

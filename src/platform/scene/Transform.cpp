@@ -15,11 +15,14 @@ glm::mat4 Transform::LocalMatrix() const {
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
     glm::mat4 m = LocalMatrix();
-    for (const Transform* p = parent; p; p = p->parent) m = p->LocalMatrix() * m;
+    for (const Transform* p = parent; p; p = p->parent)
+        m = p->LocalMatrix() * m;
     return m;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 glm::vec3 Transform::GetPosition() const {
     return parent ? parent->TransformPoint(localPosition) : localPosition;
@@ -31,7 +34,8 @@ void Transform::SetPosition(const glm::vec3& world) {
 
 glm::quat Transform::GetRotation() const {
     glm::quat q = localRotation;
-    for (const Transform* p = parent; p; p = p->parent) q = p->localRotation * q;
+    for (const Transform* p = parent; p; p = p->parent)
+        q = p->localRotation * q;
     return q;
 }
 
@@ -46,7 +50,8 @@ void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& 
 
 glm::vec3 Transform::GetLossyScale() const {
     glm::vec3 s = localScale;
-    for (const Transform* p = parent; p; p = p->parent) s *= p->localScale;
+    for (const Transform* p = parent; p; p = p->parent)
+        s *= p->localScale;
     return s;
 }
 
@@ -58,7 +63,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(WorldToLocalMatrix() * glm::vec4(world, 1.0f));
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return GetRotation() * local; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& local) const {
+    return GetRotation() * local;
+}
 
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& world) const {
     return glm::inverse(GetRotation()) * world;
@@ -72,12 +79,19 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent) return;
-    if (newParent && newParent->IsChildOf(this))
-        throw std::invalid_argument("Transform::SetParent: '" + (gameObject ? gameObject->name : std::string()) +
+    // Without children the only descendant is the object itself: no walk up a deep chain.
+    if (newParent && (newParent == this || (!children.empty() && newParent->IsChildOf(this))))
+        throw std::invalid_argument("Transform::SetParent: '" +
+                                    (gameObject ? gameObject->name : std::string()) +
                                     "' cannot become a child of its own descendant");
-    const glm::vec3 worldPos = GetPosition();
-    const glm::quat worldRot = GetRotation();
-    const glm::vec3 worldScale = GetLossyScale();
+    // The world pose costs a walk up the chain; only a move that keeps it needs it.
+    glm::vec3 worldPos{0.0f}, worldScale{1.0f};
+    glm::quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
+    if (worldPositionStays) {
+        worldPos = GetPosition();
+        worldRot = GetRotation();
+        worldScale = GetLossyScale();
+    }
     if (parent) {
         auto& siblings = parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -88,7 +102,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const glm::vec3 ps = parent ? parent->GetLossyScale() : glm::vec3(1.0f);
-        for (int i = 0; i < 3; ++i) localScale[i] = ps[i] != 0.0f ? worldScale[i] / ps[i] : worldScale[i];
+        for (int i = 0; i < 3; ++i)
+            localScale[i] = ps[i] != 0.0f ? worldScale[i] / ps[i] : worldScale[i];
     }
     if (gameObject) gameObject->OnHierarchyChanged();
 }
@@ -101,7 +116,8 @@ Transform* Transform::Find(std::string_view childName) const {
 
 Transform* Transform::Root() {
     Transform* t = this;
-    while (t->parent) t = t->parent;
+    while (t->parent)
+        t = t->parent;
     return t;
 }
 
@@ -111,8 +127,12 @@ Transform* Transform::Root() {
 
 namespace platform {
 
-glm::vec3 Transform::GetEulerAngles() const { return EulerAngles(GetRotation()); }
+glm::vec3 Transform::GetEulerAngles() const {
+    return EulerAngles(GetRotation());
+}
 
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(Euler(degrees));
+}
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/sdl/AudioDevice.h"
 
+#include "platform/log/Log.h"
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ AudioClip Decode(SDL_RWops* source, std::string name) {
 
 AudioDevice::AudioDevice(AudioMixer& m) : mixer(m) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "mergewood: no sound (%s); playing silent\n", SDL_GetError());
+        Log::Warning(std::string("no sound (") + SDL_GetError() + "); playing silent");
         return;
     }
     subsystem = true;
@@ -65,7 +66,7 @@ AudioDevice::AudioDevice(AudioMixer& m) : mixer(m) {
     // SDL converts channels and sample format for us; only the rate may follow the device.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
-        std::fprintf(stderr, "mergewood: no sound (%s); playing silent\n", SDL_GetError());
+        Log::Warning(std::string("no sound (") + SDL_GetError() + "); playing silent");
         return;
     }
     mixer.Open(got.freq, got.channels);

@@ -1,5 +1,6 @@
 #include "platform/sdl/Font.h"
 
+#include "platform/log/Log.h"
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -101,9 +102,8 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
         }
         if (packed) break;
         if (side >= maxAtlasSide) {
-            std::fprintf(stderr,
-                         "mergewood: font size %d does not fit a %d px atlas; some characters are missing\n",
-                         pixelSize, side);
+            Log::Warning("font size " + std::to_string(pixelSize) + " does not fit a " +
+                         std::to_string(side) + " px atlas; some characters are missing");
             break;
         }
         side *= 2;

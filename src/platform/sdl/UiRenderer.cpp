@@ -1,5 +1,6 @@
 #include "platform/sdl/UiRenderer.h"
 
+#include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -116,7 +117,7 @@ UiRenderer::UiRenderer(const std::string& fontPath)
     try {
         font = std::make_unique<Font>(path);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "mergewood: %s; texts will not show\n", e.what());
+        platform::Log::Warning(std::string(e.what()) + "; texts will not show");
     }
     quads.reserve(6 * 256);
     glyphs.reserve(6 * 2048);

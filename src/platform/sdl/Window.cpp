@@ -1,5 +1,6 @@
 #include "platform/sdl/Window.h"
 
+#include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/scene/Scene.h"
@@ -243,8 +244,8 @@ void Window::EnsureTargets() {
         if (complete()) {
             glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
         } else {
-            std::fprintf(stderr, "mergewood: %d x multisampling is not available; drawing without it\n",
-                         requestedSamples);
+            Log::Warning(std::to_string(requestedSamples) +
+                         " x multisampling is not available; drawing without it");
             const GLuint buffers[] = {msaaColor, msaaDepth};
             glDeleteFramebuffers(1, &msaaFbo);
             glDeleteRenderbuffers(2, buffers);

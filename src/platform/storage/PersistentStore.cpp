@@ -1,10 +1,17 @@
 #include "platform/storage/PersistentStore.h"
 
+#include "platform/log/Log.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <signal.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -13,9 +20,8 @@ namespace platform {
 
 namespace {
 
-// stdio rather than std::cerr: a stream that once failed (say a full disk) stays silent for good.
 void Report(const char* what, const std::filesystem::path& path, const char* error) {
-    std::fprintf(stderr, "PersistentStore: %s %s: %s\n", what, path.c_str(), error);
+    Log::Error(std::string("PersistentStore: ") + what + " " + path.string() + ": " + error);
 }
 
 void Report(const char* what, const std::filesystem::path& path, int error) {
@@ -47,9 +53,47 @@ bool SyncFolder(const std::filesystem::path& folder) {
     return ok;
 }
 
+// Temporary files are "." + key file name + ".tmp." + pid; no key file starts with '.'.
+std::optional<pid_t> TemporaryOwner(const std::string& name) {
+    const std::size_t mark = name.rfind(".tmp.");
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) return std::nullopt;
+    const std::string digits = name.substr(mark + 5);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
 } // namespace
 
-PersistentStore::PersistentStore(std::filesystem::path folder) : folder(std::move(folder)) {}
+PersistentStore::PersistentStore(std::filesystem::path folder) : folder(std::move(folder)) {
+    CheckFolder();
+    if (folderProblem.empty()) RemoveStaleTemporaries();
+}
+
+void PersistentStore::CheckFolder() {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        // A folder not made yet is fine: the first save creates it.
+        if (errno != ENOENT) folderProblem = std::strerror(errno);
+        return;
+    }
+    if (!S_ISDIR(info.st_mode))
+        folderProblem = "not a folder";
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        folderProblem = std::strerror(errno);
+}
+
+void PersistentStore::RemoveStaleTemporaries() const {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<pid_t> owner = TemporaryOwner(entry->d_name);
+        // A temporary of a live process may be a save in progress (another copy of the game).
+        if (!owner || (*owner != ::getpid() && (::kill(*owner, 0) == 0 || errno == EPERM))) continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 std::filesystem::path PersistentStore::DefaultFolder() {
     // The XDG base directory rules say to ignore a relative (or empty) XDG_DATA_HOME.
@@ -83,8 +127,10 @@ std::string PersistentStore::FileNameForKey(const std::string& key) {
 const std::optional<std::string>& PersistentStore::Load(const std::string& key) const {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::optional<std::string>& entry = cache[key];
+    if (!folderProblem.empty()) return entry;
     std::filesystem::path path = folder / FileNameForKey(key);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in the key's place cannot stall the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // A missing file is simply no key; anything else is worth a line, but still no key.
         if (errno != ENOENT) {
@@ -93,17 +139,25 @@ const std::optional<std::string>& PersistentStore::Load(const std::string& key) 
         }
         return entry;
     }
+    auto refuse = [&](const char* why) -> const std::optional<std::string>& {
+        Report("cannot read", path, why);
+        unreadable.insert(key);
+        ::close(fd);
+        return entry;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return refuse(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
+    static const std::string tooLarge = "larger than " + std::to_string(maxValueBytes >> 20) + " MB";
+    if (static_cast<std::uint64_t>(info.st_size) > maxValueBytes) return refuse(tooLarge.c_str());
     std::string bytes;
     char buffer[8192];
     for (;;) {
+        // The size may have grown since fstat.
+        if (bytes.size() > maxValueBytes) return refuse(tooLarge.c_str());
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            Report("cannot read", path, errno);
-            unreadable.insert(key);
-            ::close(fd);
-            return entry;
-        }
+        if (n < 0) return refuse(std::strerror(errno));
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
     }
@@ -149,6 +203,10 @@ void PersistentStore::Set(const std::string& key, std::string value) {
 
 bool PersistentStore::Save() {
     if (dirty.empty()) return true;
+    if (!folderProblem.empty()) {
+        Report("cannot use folder", folder, folderProblem.c_str());
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
