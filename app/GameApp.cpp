@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -155,6 +156,17 @@ void OnStarted(Session& s) {
         const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
         s.report = std::make_unique<RunReport>(
             s.cl.reportDir, resources ? static_cast<int>(resources->mergeableTypes.size()) : 0);
+        GameMain* main = s.Playing();
+        if (main && !s.report->Start(*main, 0)) s.engine.Quit(1);
+        if (s.autoplayer) {
+            // What the player did, beside the table, for whoever reads the run.
+            auto log = std::make_shared<std::ofstream>(fs::path(s.cl.reportDir) / "actions.log");
+            s.autoplayer->onAction = [log](double seconds, const std::string& what) {
+                char at[32];
+                std::snprintf(at, sizeof at, "%.2f ", seconds);
+                *log << at << what << "\n";
+            };
+        }
     }
     if (s.replay) s.replay->Start();
     if (s.recorder) s.recorder->Start();

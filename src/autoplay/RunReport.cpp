@@ -193,21 +193,30 @@ std::string RunReport::Format(const Row& row) {
     return s;
 }
 
+bool RunReport::Start(GameMain& main, long actions) {
+    clock = 0.0;
+    nextRow = 0;
+    return Write(main, actions);
+}
+
 bool RunReport::AfterFrame(float dt, GameMain& main, long actions) {
-    if (failed) return false;
-    // Whole seconds by frame time; the tolerance keeps 60 frames of 1/60 s one second.
-    constexpr double tolerance = 1e-6;
-    while (clock + tolerance >= static_cast<double>(nextRow)) {
-        csv << Format(Sample(main, levels, nextRow, actions)) << "\n" << std::flush;
-        ++nextRow;
-    }
     clock += dt;
+    // The tolerance keeps 60 frames of 1/60 s one second.
+    constexpr double tolerance = 1e-6;
+    while (!failed && clock + tolerance >= static_cast<double>(nextRow))
+        Write(main, actions);
+    return !failed;
+}
+
+bool RunReport::Write(GameMain& main, long actions) {
+    if (failed) return false;
+    csv << Format(Sample(main, levels, nextRow, actions)) << "\n" << std::flush;
+    ++nextRow;
     if (!csv) {
         failed = true;
         platform::Log::Error(csvPath.string() + ": cannot write the report: " + std::strerror(errno));
-        return false;
     }
-    return true;
+    return !failed;
 }
 
 bool RunReport::Finish() {

@@ -40,8 +40,10 @@ public:
     static Row Sample(GameMain& main, int levels, long seconds, long actions);
     static std::string Format(const Row& row);
 
-    // After each frame of play: takes a row at every whole second of game time, the first at the
-    // first frame. False (said once, in the log) when the file could not be written.
+    // Row 0, once start-up has finished and before the first frame of play.
+    bool Start(GameMain& main, long actions);
+    // After each frame of play: a row at every whole second of game time. False (said once, in the
+    // log) when the file could not be written.
     bool AfterFrame(float dt, GameMain& main, long actions);
     // Draws the plots. False (said in the log) when gnuplot is installed but failed; a missing
     // gnuplot is a warning only.
@@ -57,4 +59,6 @@ private:
     double clock = 0.0;
     long nextRow = 0;
     bool failed = false;
+
+    bool Write(GameMain& main, long actions);
 };
