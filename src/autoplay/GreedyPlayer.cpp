@@ -78,12 +78,8 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Unlock(const GameView& view, d
 
 std::optional<GreedyPlayer::Action> GreedyPlayer::Place(const GameView& view, double now) {
     const ViewCharacter* best = nullptr;
-    int freeCount = 0;
     for (const ViewCharacter& ch : view.characters)
-        if (ch.state == "Free") {
-            ++freeCount;
-            if (!best || ch.level > best->level) best = &ch;
-        }
+        if (ch.state == "Free" && (!best || ch.level > best->level)) best = &ch;
     if (!best) return std::nullopt;
 
     const ViewWorkSpot* target = nullptr;
@@ -100,8 +96,9 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Place(const GameView& view, do
         }
     }
     if (!target) return std::nullopt;
+    // A worker that lands takes its slot at once: a drop that leaves the spot as it was missed.
     const std::string key = "place " + std::to_string(target->ID) + " " + std::to_string(target->freeSlots) +
-                            " " + std::to_string(freeCount);
+                            " " + std::to_string(target->working);
     if (!Allow(key, now)) return std::nullopt;
     placedAt[target->ID] = now;
     return Drag(best->screen, target->screen + Nudge(Attempt()),
@@ -124,11 +121,15 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView
             }
     }
     if (!freeOne) return std::nullopt;
-    int sameLevelFree = 0;
+    // A merge into a worker changes who works at these two levels; new workers bought meanwhile
+    // do not make a missed drop a new move.
+    int working = 0;
     for (const ViewCharacter& ch : view.characters)
-        sameLevelFree += ch.state == "Free" && ch.level == freeOne->level ? 1 : 0;
+        working += ch.state == "Work" && (ch.level == freeOne->level || ch.level == freeOne->level + 1)
+                       ? 1 + 1000 * (ch.level - freeOne->level)
+                       : 0;
     const std::string key =
-        "merge into worker " + std::to_string(freeOne->level) + " " + std::to_string(sameLevelFree);
+        "merge into worker " + std::to_string(freeOne->level) + " " + std::to_string(working);
     if (!Allow(key, now)) return std::nullopt;
     return Drag(freeOne->screen, worker->screen + Nudge(Attempt()),
                 "merge a level-" + std::to_string(freeOne->level) + " worker into a working one");
