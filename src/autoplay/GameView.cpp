@@ -1,6 +1,8 @@
 #include "autoplay/GameView.h"
 
 #include "characters/CharacterDump.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/UiDump.h"
 #include "runtime/ResourcesData.h"
 #include "shell/GameMain.h"
@@ -74,7 +76,16 @@ GameView GameView::Read(const platform::Scene& scene, GameMain& main) {
     const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
     view.levels = resources ? static_cast<int>(resources->mergeableTypes.size()) : 0;
     view.numberUnits = main.gameStat.numberUnits;
+    view.screenSize = {static_cast<float>(platform::Screen::width),
+                       static_cast<float>(platform::Screen::height)};
+    if (const platform::EventSystem* events = platform::EventSystem::current)
+        view.covered = [events](glm::vec2 p) { return events->RaycastObject(p) != nullptr; };
     return view;
+}
+
+bool GameView::Reachable(glm::vec2 p) const {
+    if (p.x < 0.0f || p.y < 0.0f || p.x >= screenSize.x || p.y >= screenSize.y) return false;
+    return !covered || !covered(p);
 }
 
 const ViewUi* GameView::Ui(std::string_view name) const {

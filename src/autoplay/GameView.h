@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -58,6 +59,13 @@ public:
     std::vector<ViewLock> locks;
     int levels = 0;                       // worker kinds; the last one merges no further
     std::vector<std::string> numberUnits; // the suffixes the money texts use
+    glm::vec2 screenSize{540.0f, 960.0f};
+    // Whether the user interface covers a screen point (a touch there goes to it, not to the
+    // world). Read sets the event system's answer; none means nothing covers.
+    std::function<bool(glm::vec2)> covered;
+
+    // A point a finger can touch the world at: on the screen and not under the user interface.
+    bool Reachable(glm::vec2 p) const;
 
     // Takes the dump of the running game. Builds the UI draw list and walks every worker, spot
     // and lock: call it when a decision is due, not every frame.

@@ -17,6 +17,12 @@ glm::vec2 Nudge(int attempt) {
     return offsets[attempt % 5];
 }
 
+// The point to touch on the attempt-th try at an object shown at `at`.
+glm::vec2 Aim(const GameView& view, glm::vec2 at, int attempt) {
+    const glm::vec2 p = at + Nudge(attempt);
+    return view.Reachable(p) ? p : at;
+}
+
 int KindWeight(const ViewWorkSpot& spot) {
     if (spot.Making()) return 30; // money and material
     if (spot.kind == "carry") return 20;
@@ -64,14 +70,15 @@ bool GreedyPlayer::Allow(const std::string& key, double now) {
 std::optional<GreedyPlayer::Action> GreedyPlayer::Unlock(const GameView& view, double money, double now) {
     for (size_t i = 0; i < view.locks.size(); ++i) {
         const ViewLock& lock = view.locks[i];
-        if (lock.type != "Money" || !lock.locked || lock.opening || money < static_cast<double>(lock.price))
+        if (lock.type != "Money" || !lock.locked || lock.opening || money < static_cast<double>(lock.price) ||
+            !view.Reachable(lock.screen))
             continue;
         // The money text counts up and down for a moment after each change: a tap while it still
         // moves is not a failed try.
         const ViewUi* shown = view.Ui(moneyText);
         const std::string key = "unlock " + std::to_string(i) + " " + (shown ? shown->text : "");
         if (!Allow(key, now)) continue;
-        return Tap(lock.screen + Nudge(Attempt()), "unlock for $ " + std::to_string(lock.price));
+        return Tap(Aim(view, lock.screen, Attempt()), "unlock for $ " + std::to_string(lock.price));
     }
     return std::nullopt;
 }
@@ -79,13 +86,13 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Unlock(const GameView& view, d
 std::optional<GreedyPlayer::Action> GreedyPlayer::Place(const GameView& view, double now) {
     const ViewCharacter* best = nullptr;
     for (const ViewCharacter& ch : view.characters)
-        if (ch.state == "Free" && (!best || ch.level > best->level)) best = &ch;
+        if (ch.state == "Free" && view.Reachable(ch.screen) && (!best || ch.level > best->level)) best = &ch;
     if (!best) return std::nullopt;
 
     const ViewWorkSpot* target = nullptr;
     int targetScore = 0;
     for (const ViewWorkSpot& spot : view.workSpots) {
-        if (spot.locked || spot.freeSlots <= 0) continue;
+        if (spot.locked || spot.freeSlots <= 0 || !view.Reachable(spot.screen)) continue;
         auto sent = placedAt.find(spot.ID);
         const bool staffed =
             spot.working > 0 || (sent != placedAt.end() && now - sent->second < staffedSeconds);
@@ -101,7 +108,7 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Place(const GameView& view, do
                             " " + std::to_string(target->working);
     if (!Allow(key, now)) return std::nullopt;
     placedAt[target->ID] = now;
-    return Drag(best->screen, target->screen + Nudge(Attempt()),
+    return Drag(best->screen, Aim(view, target->screen, Attempt()),
                 "put a level-" + std::to_string(best->level) + " worker on " + target->kind + " spot " +
                     std::to_string(target->ID));
 }
@@ -111,10 +118,11 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView
     const ViewCharacter* freeOne = nullptr;
     const ViewCharacter* worker = nullptr;
     for (const ViewCharacter& ch : view.characters) {
-        if (ch.state != "Free" || ch.level < 0 || ch.level + 1 >= view.levels) continue;
+        if (ch.state != "Free" || ch.level < 0 || ch.level + 1 >= view.levels || !view.Reachable(ch.screen))
+            continue;
         if (freeOne && ch.level <= freeOne->level) continue;
         for (const ViewCharacter& w : view.characters)
-            if (w.state == "Work" && w.level == ch.level) {
+            if (w.state == "Work" && w.level == ch.level && view.Reachable(w.screen)) {
                 freeOne = &ch;
                 worker = &w;
                 break;
@@ -131,7 +139,7 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView
     const std::string key =
         "merge into worker " + std::to_string(freeOne->level) + " " + std::to_string(working);
     if (!Allow(key, now)) return std::nullopt;
-    return Drag(freeOne->screen, worker->screen + Nudge(Attempt()),
+    return Drag(freeOne->screen, Aim(view, worker->screen, Attempt()),
                 "merge a level-" + std::to_string(freeOne->level) + " worker into a working one");
 }
 

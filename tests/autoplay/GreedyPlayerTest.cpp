@@ -98,6 +98,18 @@ TEST(GreedyPlayer, PutsTheBestFreeWorkerOnTheSpotThatHelpsMost) {
     }
 }
 
+TEST(GreedyPlayer, TouchesNothingOffTheScreenOrUnderTheUserInterface) {
+    GreedyPlayer p;
+    Screen s("$ 900");
+    s.view.covered = [](glm::vec2 q) { return q.y < 100.0f; }; // a bar of buttons along the bottom
+    s.Lock({70, 50}, 500).Worker(1, "Free", {20, 20}).Worker(0, "Free", {300, 300});
+    s.Spot(1, "wood", {-40, 500}, 2).Spot(2, "rock", {300, 1200}, 1).Spot(3, "mining", {200, 600}, 1);
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->from, glm::vec2(300, 300)) << "the level-1 worker stands under a button";
+    EXPECT_EQ(a->to, glm::vec2(200, 600)) << "the only spot on the screen";
+}
+
 TEST(GreedyPlayer, ASpotJustSentAWorkerCountsAsStaffedWhileItFliesIn) {
     GreedyPlayer p;
     Screen s;
