@@ -3,6 +3,7 @@
 #include "autoplay/AutoPlayer.h"
 #include "autoplay/RunReport.h"
 #include "characters/CharacterDump.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
@@ -14,6 +15,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/physics/Contacts.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
@@ -117,6 +119,7 @@ bool OpenInputs(Session& s) {
 
 bool OpenEngine(Session& s) {
     Singleton::store = &s.store;
+    platform::Application::dataPath = s.store.Folder().string();
     s.assets.Install(s.engine);
     platform::Input::Reset();
     if (!s.cl.headless) {
@@ -140,6 +143,7 @@ bool OpenEngine(Session& s) {
     platform::InstallInput(s.engine, s.replay ? &*s.replay : nullptr, s.recorder.get());
     platform::InstallAnimation(s.engine);
     platform::InstallNavigation(s.engine);
+    platform::InstallPhysicsContacts(s.engine);
     try {
         s.engine.SetScene(s.assets.LoadScene("GameScene"));
     } catch (const std::exception& e) {
