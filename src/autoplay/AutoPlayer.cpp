@@ -47,6 +47,7 @@ void AutoPlayer::Look(const platform::Scene& scene, GameMain& main) {
                   : Gesture::Drag(pointer, action->from, action->to);
     gestureFrame = 0;
     nextStep = 0;
-    ++actions;
-    if (onAction) onAction(seconds, action->what);
+    ++gestures;
+    if (!greedy.Retry()) ++actions;
+    if (onAction) onAction(seconds, greedy.Retry() ? action->what + " (again)" : action->what);
 }

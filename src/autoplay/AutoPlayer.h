@@ -30,8 +30,11 @@ public:
     // game time.
     void Frame(const platform::Scene& scene, GameMain& main, float dt);
 
-    // Gestures started so far.
+    // Moves made so far, not counting retries of a move that changed nothing (so a player stuck
+    // retrying one move shows as idle).
     long Actions() const { return actions; }
+    // Gestures started so far, retries included.
+    long Gestures() const { return gestures; }
     // Seconds of game time the player has been playing.
     double Seconds() const { return seconds; }
 
@@ -51,6 +54,7 @@ private:
     size_t nextStep = 0;
     int wait = 0;
     long actions = 0;
+    long gestures = 0;
     double seconds = 0.0;
 
     void Feed();

@@ -60,10 +60,13 @@ bool GreedyPlayer::Allow(const std::string& key, double now) {
     }
     if (repeats >= triesBeforeBlock) {
         t.blockedUntil = now + blockSeconds;
+        ++t.count;
         repeats = 0;
         lastKey.clear();
         return false;
     }
+    // Once a move has failed, trying it again on the same screen is no new move.
+    retry = repeats > 0 || t.count > 0;
     return true;
 }
 
@@ -155,6 +158,7 @@ bool GreedyPlayer::SavingForLock(const GameView& view, double money) const {
 }
 
 std::optional<GreedyPlayer::Action> GreedyPlayer::Decide(const GameView& view, double now) {
+    retry = false;
     const double money = view.AmountOf(moneyText);
     if (auto a = Unlock(view, money, now)) return a;
     if (auto a = Place(view, now)) return a;

@@ -36,14 +36,17 @@ public:
 
     // The next move, or none when there is nothing to do. `now` is the game's clock in seconds.
     std::optional<Action> Decide(const GameView& view, double now);
+    // The move Decide gave is one that already changed nothing on this same screen.
+    bool Retry() const { return retry; }
 
 private:
     struct Tries {
-        int count = 0;
+        int count = 0; // times blocked
         double blockedUntil = -1.0;
     };
     std::string lastKey;
     int repeats = 0;
+    bool retry = false;
     std::map<std::string, Tries> blocked;
 
     // False for a move on the blocked list; counts repeats of the same move on the same screen.

@@ -84,7 +84,7 @@ std::string PlotScript(const fs::path& dir, int levels) {
                     "set terminal pngcairo size 960,540\n"
                     "set grid\n"
                     "set xlabel 'minutes'\n"
-                    "set key left top\n";
+                    "set key left top opaque box\n";
     s += "set output " + Quoted(dir / "money.png") + "\n";
     s += "set ylabel 'money'\nset y2label 'income per second'\nset ytics nomirror\nset y2tics\n";
     s += "plot " + csv + " using ($1/60):2 with lines lw 2 title 'money', " + csv +

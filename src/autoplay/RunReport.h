@@ -15,7 +15,8 @@ class GameMain;
 //     workers_level_0 ... workers_level_<N-1> (live workers of each kind, N the kinds of worker),
 //     parts_built (parts standing in the buildings now being raised), buildings_finished,
 //     locks_open (paid or opened by a building), making_spots_working (making spots with a
-//     worker at work), actions (moves the automatic player has made; 0 without one)
+//     worker at work), actions (moves the automatic player has made, retries of a move that
+//     changed nothing not counted; 0 without the player)
 // Rows are written and flushed as they are taken, so a run that is killed keeps its rows.
 class RunReport {
 public:

@@ -171,6 +171,7 @@ TEST(GreedyPlayer, AMoveThatChangesNothingIsTriedFromElsewhereThenLeftAloneForAW
     for (int i = 0; i < 3; ++i) {
         auto a = p.Decide(s.view, i);
         ASSERT_TRUE(a) << i;
+        EXPECT_EQ(p.Retry(), i > 0) << i;
         targets.push_back(a->to);
     }
     EXPECT_NE(targets[0], targets[1]);
@@ -178,11 +179,13 @@ TEST(GreedyPlayer, AMoveThatChangesNothingIsTriedFromElsewhereThenLeftAloneForAW
     EXPECT_FALSE(p.Decide(s.view, 3)) << "blocked after three tries";
     EXPECT_FALSE(p.Decide(s.view, 10));
     EXPECT_TRUE(p.Decide(s.view, 30)) << "tried again later";
+    EXPECT_TRUE(p.Retry()) << "but that is no new move";
     // A changed screen is a new move.
     GreedyPlayer q;
     for (int i = 0; i < 6; ++i) {
         s.view.workSpots[0].freeSlots = 1 + i % 2;
         EXPECT_TRUE(q.Decide(s.view, i)) << i;
+        EXPECT_FALSE(q.Retry()) << i;
     }
 }
 
