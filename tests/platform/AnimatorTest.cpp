@@ -515,23 +515,23 @@ INSTANTIATE_TEST_SUITE_P(
               "/layers/0/defaultState"},
         Fault{"duplicateState", R"({"states": [{"name": "Idle"}, {"name": "Idle"}]})",
               "/layers/0/states/1/name"},
-        Fault{"negativeMotionCycles", R"({"states": [{"name": "Idle", "motions": [{"cycles": -1}]}]})",
-              "/layers/0/states/0/motions/0/cycles"}),
+        Fault{"negativeWaveCycles", R"({"states": [{"name": "Idle", "waves": [{"cycles": -1}]}]})",
+              "/layers/0/states/0/waves/0/cycles"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const char* kPosed = R"({
   "layers": [{"name": "Base", "states": [
-    {"name": "Walk", "length": 1, "loop": true, "motions": [
+    {"name": "Walk", "length": 1, "loop": true, "waves": [
       {"target": "Arm", "rotationWave": [40, 0, 0]},
       {"target": "", "position": [0, 0.5, 0], "scaleWave": [0.1, 0.1, 0.1], "cycles": 2}]},
-    {"name": "Idle", "length": 1, "loop": true, "motions": [{"target": "Missing", "position": [1, 0, 0]},
+    {"name": "Idle", "length": 1, "loop": true, "waves": [{"target": "Missing", "position": [1, 0, 0]},
       {"target": "Shoulder", "absoluteScale": true, "scale": [-0.5, -0.5, -0.5]}]}]}]
 })";
 
-// Motions pose objects below the animator from their rest pose; a state that does not name an
+// Waves pose objects below the animator from their rest pose; a state that does not name an
 // object leaves it at rest, and a cross-fade blends the two states. An absolute scale grows an
 // object that code shrank to nothing.
-TEST(AnimatorMotions, PoseNamedObjectsFromTheirRestPose) {
+TEST(AnimatorWaves, PoseNamedObjectsFromTheirRestPose) {
     auto controller = LoadController(kPosed, "posed.json");
     ASSERT_TRUE(controller->Validate().empty());
     SceneObject body("body"), shoulder("Shoulder"), arm("Arm");

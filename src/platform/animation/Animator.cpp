@@ -242,7 +242,22 @@ void Animator::Advance(float dt) {
         if (!AdvanceLayer(int(l), seconds)) return; // a handler destroyed this animator
         if (bindSerial != bindAt) return;           // a handler swapped the controller
     }
+    ApplyPose();
     Pose();
+}
+
+void Animator::ApplyPose() {
+    const AnimatorController& c = *bound.controller;
+    for (size_t l = 0; l < bound.layers.size() && l < c.layers.size(); ++l) {
+        const int state = bound.layers[l].state;
+        if (state < 0 || size_t(state) >= c.layers[l].states.size()) continue;
+        const AnimationClip* clip = c.layers[l].states[size_t(state)].motion;
+        if (!clip) continue;
+        // The clock counts loops up; the clip plays the fraction of the current one.
+        double t = bound.layers[l].time;
+        t = bound.rt.layers[l].states[size_t(state)].loop ? t - std::floor(t) : std::clamp(t, 0.0, 1.0);
+        clip->SampleAnimation(gameObject, static_cast<float>(t * clip->length));
+    }
 }
 
 namespace {
@@ -257,7 +272,7 @@ Transform* FindBelow(Transform& root, const std::string& name) {
 
 struct Offsets {
     glm::vec3 position{0.0f}, rotation{0.0f};
-    glm::vec3 scale{0.0f}; // the weighted scales of the motions that scale
+    glm::vec3 scale{0.0f}; // the weighted scales of the waves that scale
     float scaleWeight = 0.0f;
 };
 
@@ -278,7 +293,7 @@ void Animator::Pose() {
     }
     std::vector<Offsets> offsets(names.size());
     auto add = [&](int layer, int state, double time, float weight) {
-        for (const auto& m : bound.rt.layers[size_t(layer)].states[size_t(state)].motions) {
+        for (const auto& m : bound.rt.layers[size_t(layer)].states[size_t(state)].waves) {
             const float wave =
                 float(std::sin(6.283185307179586 * (double(m.cycles) * time + double(m.phase))));
             Offsets& o = offsets[size_t(m.target)];

@@ -111,9 +111,10 @@ public:
     bool HasState(int layer, int stateHash) const;
     int LayerCount() const;
 
-    // Moves every layer on by dt seconds, fires the events crossed and then poses the objects the
-    // states' motions name (see AnimatorMotion). The engine calls it in the animation phase for
-    // enabled animators on active objects.
+    // Moves every layer on by dt seconds, fires the events crossed, then poses the object from the
+    // clips of the states playing (a speed of 0 holds the pose where Play put the clock) and
+    // the objects the states' waves name (see AnimatorWave). The engine calls it in the
+    // animation phase for enabled animators on active objects.
     void Advance(float dt);
 
     // Reads the controller again (after edits made in code) and starts over from its defaults.
@@ -162,6 +163,8 @@ private:
     bool AdvanceLayer(int layer, double seconds);
     bool Dispatch(const std::string& functionName);
     void Pose();
+    // Poses the object from each layer's current state's clip, if it has one.
+    void ApplyPose();
 };
 
 } // namespace platform

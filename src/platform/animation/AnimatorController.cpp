@@ -125,7 +125,7 @@ private:
         else
             rs.nextDuration = st.nextDuration;
         AddEvents(st, at, rs);
-        AddMotions(st, at, rs);
+        AddWaves(st, at, rs);
         return rs;
     }
 
@@ -136,13 +136,13 @@ private:
         return int(rt.targets.size()) - 1;
     }
 
-    void AddMotions(const AnimatorState& st, const std::string& stateAt, Runtime::State& rs) {
+    void AddWaves(const AnimatorState& st, const std::string& stateAt, Runtime::State& rs) {
         auto finite = [](glm::vec3 v) {
             return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
         };
-        for (size_t m = 0; m < st.motions.size(); ++m) {
-            const AnimatorMotion& mo = st.motions[m];
-            const std::string at = At(stateAt, "motions", m);
+        for (size_t m = 0; m < st.waves.size(); ++m) {
+            const AnimatorWave& mo = st.waves[m];
+            const std::string at = At(stateAt, "waves", m);
             if (!std::isfinite(mo.cycles) || mo.cycles < 0.0f) {
                 Fail(at + "/cycles", "expected a number of waves of 0 or more");
                 continue;
@@ -155,9 +155,9 @@ private:
             }
             const bool scales =
                 mo.absoluteScale || mo.scale != glm::vec3(0.0f) || mo.scaleWave != glm::vec3(0.0f);
-            rs.motions.push_back({TargetOf(mo.target), mo.position, mo.positionWave, mo.rotation,
-                                  mo.rotationWave, mo.scale, mo.scaleWave, mo.absoluteScale, scales,
-                                  mo.cycles, mo.phase});
+            rs.waves.push_back({TargetOf(mo.target), mo.position, mo.positionWave, mo.rotation,
+                                mo.rotationWave, mo.scale, mo.scaleWave, mo.absoluteScale, scales, mo.cycles,
+                                mo.phase});
         }
     }
 

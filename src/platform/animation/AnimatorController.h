@@ -3,10 +3,12 @@
 // The designer-edited animation state machine: parameters, and per layer its states and the
 // trigger transitions between them. The Animator behaviour plays it.
 
+#include "platform/animation/AnimationClip.h"
 #include "platform/assets/ContentError.h"
 #include "platform/assets/DataAsset.h"
 #include "platform/assets/JsonFields.h"
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
@@ -63,10 +65,10 @@ struct AnimatorEvent {
 //     offset = constant + wave * sin(2 pi (cycles * normalised time + phase)).
 // Rotations are Euler degrees applied after the rest rotation. The scale is the rest scale times
 // (1 + scale + scaleWave * sine), or (1, 1, 1) times that with absoluteScale (for objects that
-// code shrinks to nothing before playing them in); name an object in one motion per state for
+// code shrinks to nothing before playing them in); name an object in one wave per state for
 // its scale. During a cross-fade both states' poses are blended by the fade's progress. Objects
 // that the playing state does not move stand at their rest pose.
-struct AnimatorMotion {
+struct AnimatorWave {
     std::string target; // an object's name, searched below the animator's object; "" = that object
     glm::vec3 position{0.0f};
     glm::vec3 positionWave{0.0f};
@@ -100,9 +102,11 @@ struct AnimatorState {
     float speed = 1.0f;         // multiplier of this state
     std::string speedParameter; // float parameter that multiplies the speed; empty = none
     std::vector<AnimatorEvent> events;
-    std::vector<AnimatorMotion> motions;
+    std::vector<AnimatorWave> waves;
     std::string next;          // non-looping only: the state entered when this one ends; empty = hold
     float nextDuration = 0.0f; // seconds of the cross-fade into `next`
+    // Posed onto the animator's object while the state plays; none = no pose.
+    AnimationClip* motion = nullptr;
 
     template <class V>
     void Fields(V& v) {
@@ -112,9 +116,10 @@ struct AnimatorState {
         v("speed", speed);
         v("speedParameter", speedParameter);
         v("events", events);
-        v("motions", motions);
+        v("waves", waves);
         v("next", next);
         v("nextDuration", nextDuration);
+        v("motion", motion);
     }
 };
 
@@ -160,6 +165,16 @@ public:
         v("layers", layers);
     }
 
+    // The states' clips, layer by layer in state order, each once.
+    std::vector<AnimationClip*> AnimationClips() const {
+        std::vector<AnimationClip*> clips;
+        for (const AnimatorLayer& layer : layers)
+            for (const AnimatorState& state : layer.states)
+                if (state.motion && std::find(clips.begin(), clips.end(), state.motion) == clips.end())
+                    clips.push_back(state.motion);
+        return clips;
+    }
+
     // The controller with every name resolved to an index. Built by each Animator when it first
     // uses the controller, so edits made before that are seen and later ones are not.
     struct Runtime {
@@ -167,7 +182,7 @@ public:
             double time = 0.0;
             std::string functionName;
         };
-        struct Motion {
+        struct Wave {
             int target = 0; // index into Runtime::targets
             glm::vec3 position{0.0f}, positionWave{0.0f}, rotation{0.0f}, rotationWave{0.0f}, scale{0.0f},
                 scaleWave{0.0f};
@@ -183,7 +198,7 @@ public:
             int next = -1;
             double nextDuration = 0.0;
             std::vector<Event> events; // sorted by time
-            std::vector<Motion> motions;
+            std::vector<Wave> waves;
         };
         struct Transition {
             int from = -1; // -1 = any state
@@ -205,7 +220,7 @@ public:
         std::vector<Parameter> parameters;
         std::unordered_map<int, int> parameterByHash;
         std::vector<Layer> layers;
-        std::vector<std::string> targets; // every object a motion names, once each
+        std::vector<std::string> targets; // every object a wave names, once each
     };
 
     // Resolves every name. Each fault (unknown state or parameter, a length not above 0, an
