@@ -1,5 +1,7 @@
 #include "GameApp.h"
 
+#include "autoplay/AutoPlayer.h"
+#include "autoplay/RunReport.h"
 #include "characters/CharacterDump.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -79,9 +82,23 @@ struct Session {
     platform::Engine engine;
     std::unique_ptr<WindowLoop> window;
     std::optional<BackgroundSaves> backgroundSaves; // goes before the store
+    std::unique_ptr<AutoPlayer> autoplayer;
+    std::unique_ptr<RunReport> report;
     FrameStats stats;
     bool started = false;
     long frame = 0;
+    GameMain* main = nullptr; // once started, of the scene mainScene
+    platform::Scene* mainScene = nullptr;
+
+    // The loaded game of the running scene, found again after a reload; none before start-up.
+    GameMain* Playing() {
+        if (!started || !engine.ActiveScene()) return nullptr;
+        if (engine.ActiveScene() != mainScene) {
+            mainScene = engine.ActiveScene();
+            main = FindGameMain(engine);
+        }
+        return main && main->IsLoaded() ? main : nullptr;
+    }
 
     explicit Session(const CommandLine& commandLine)
         : cl(commandLine), assets(FindAssets(commandLine)),
@@ -118,6 +135,14 @@ bool OpenEngine(Session& s) {
     } else {
         platform::Input::mouseStandsInForTouch = true;
     }
+    if (!s.cl.autoplay.empty()) {
+        s.autoplayer = std::make_unique<AutoPlayer>(s.cl.autoplay);
+        // Its events are queued before the input step reads them, as a replay's are.
+        s.engine.inputPhase.push_back([&s] {
+            if (GameMain* main = s.Playing())
+                s.autoplayer->Frame(*s.engine.ActiveScene(), *main, platform::Time::deltaTime);
+        });
+    }
     platform::InstallInput(s.engine, s.replay ? &*s.replay : nullptr, s.recorder.get());
     platform::InstallAnimation(s.engine);
     platform::InstallNavigation(s.engine);
@@ -134,6 +159,22 @@ bool OpenEngine(Session& s) {
 // Once start-up has finished: replays and recordings count frames from the next one.
 void OnStarted(Session& s) {
     s.started = true;
+    if (!s.cl.reportDir.empty()) {
+        const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+        s.report = std::make_unique<RunReport>(
+            s.cl.reportDir, resources ? static_cast<int>(resources->mergeableTypes.size()) : 0);
+        GameMain* main = s.Playing();
+        if (main && !s.report->Start(*main, 0)) s.engine.Quit(1);
+        if (s.autoplayer) {
+            // What the player did, beside the table, for whoever reads the run.
+            auto log = std::make_shared<std::ofstream>(fs::path(s.cl.reportDir) / "actions.log");
+            s.autoplayer->onAction = [log](double seconds, const std::string& what) {
+                char at[32];
+                std::snprintf(at, sizeof at, "%.2f ", seconds);
+                *log << at << what << "\n";
+            };
+        }
+    }
     if (s.replay) s.replay->Start();
     if (s.recorder) s.recorder->Start();
     if (s.cl.dumpUi) DumpUi(s.engine, "start");
@@ -152,6 +193,10 @@ int RunFrames(Session& s) {
             s.stats.EndFrame(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
             ++s.frame;
+            if (GameMain* main = s.report ? s.Playing() : nullptr)
+                if (!s.report->AfterFrame(platform::Time::deltaTime, *main,
+                                          s.autoplayer ? s.autoplayer->Actions() : 0))
+                    return 1;
 
             if (s.engine.QuitRequested()) return s.engine.ExitCode();
             // The scene is searched only until start-up has finished, not every frame of play.
@@ -206,6 +251,7 @@ int RunGame(const CommandLine& cl) {
     // Each of these reports its own failure; the saved record is not theirs to spoil.
     if (!FinishRecording(s) && exitCode == 0) exitCode = 1;
     if (!DumpState(s) && exitCode == 0) exitCode = 1;
+    if (s.report && !s.report->Finish() && exitCode == 0) exitCode = 1;
     if (cl.stats) s.stats.Print(stdout);
     if (!s.started && exitCode == 0 && cl.frames && *cl.frames > 0 && cl.dumpUi)
         platform::Log::Warning("start-up had not finished after " + std::to_string(s.frame) +

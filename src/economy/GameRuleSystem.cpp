@@ -63,7 +63,7 @@ void GameRuleSystem::SetupEvents() {
 }
 
 void GameRuleSystem::OnLoaded() {
-    SetText(MoneyText(), gameStat->ConvertNumberTextUnit(gameStat->currentMoney));
+    SetText(MoneyText(), BalanceText(gameStat->currentMoney));
     gameEvent->onFluctuateMoney.Invoke();
     getMoneyAmountOnSecond.insert(getMoneyAmountOnSecond.end(), 10, 0.0f);
 }
@@ -117,6 +117,13 @@ void GameRuleSystem::SaveMoney() {
     Singleton::instance->Save();
 }
 
+std::string GameRuleSystem::BalanceText(std::int64_t money) const {
+    // The balance is whole: below the first unit its ".0" says nothing ("250", not "250.0").
+    std::string text = gameStat->ConvertNumberTextUnit(money);
+    if (text.size() > 2 && text.ends_with(".0")) text.resize(text.size() - 2);
+    return text;
+}
+
 platform::Text* GameRuleSystem::MoneyText() const {
     return gameStat->gamePlayUI ? gameStat->gamePlayUI->moneyText : nullptr;
 }
@@ -129,14 +136,14 @@ platform::Routine GameRuleSystem::CountupMoneyTextIE(std::int64_t targetMoney, s
     float timeCount = 0.0f;
     for (bool first = true;; first = false) {
         if (!first && timeCount >= moneyUpdatePeriod) {
-            SetText(MoneyText(), gameStat->ConvertNumberTextUnit(targetMoney));
+            SetText(MoneyText(), BalanceText(targetMoney));
             co_return;
         }
         timeCount += TweenSystem::currentFrame();
         const float progress = platform::Clamp01(timeCount / moneyUpdatePeriod);
         const float shown = static_cast<float>(prevMoney) +
                             static_cast<float>(SubtractSaturating(targetMoney, prevMoney)) * progress;
-        SetText(MoneyText(), gameStat->ConvertNumberTextUnit(platform::TruncateToInt64(shown)));
+        SetText(MoneyText(), BalanceText(platform::TruncateToInt64(shown)));
         co_await platform::NextFrame{};
     }
 }
@@ -215,8 +222,7 @@ platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t g
         const float share = std::max(0.0f, 1.0f - timeCount / 4.0f);
         const std::int64_t remaining = platform::TruncateToInt64(share * static_cast<float>(getMoneyAmount));
         SetText(labelText, "+ $" + std::to_string(remaining));
-        SetText(MoneyText(),
-                "$" + gameStat->ConvertNumberTextUnit(SubtractSaturating(gameStat->currentMoney, remaining)));
+        SetText(MoneyText(), "$" + BalanceText(SubtractSaturating(gameStat->currentMoney, remaining)));
         co_await platform::NextFrame{};
     } while (timeCount < 4.0f);
 

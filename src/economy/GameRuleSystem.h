@@ -74,5 +74,7 @@ private:
     // Mirrors the balance into the saved record and writes it.
     void SaveMoney();
     platform::Text* MoneyText() const;
+    // The balance as the money text shows it: the number text without a bare ".0".
+    std::string BalanceText(std::int64_t money) const;
     void HandToTweens(platform::Routine routine);
 };

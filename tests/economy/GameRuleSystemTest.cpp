@@ -206,11 +206,12 @@ TEST_F(GameRule, EarningAddsTheIncomeBonusTruncated) {
     }
 }
 
+// The balance is whole: it reads "100", not "100.0"; from the first unit on it keeps its digit.
 TEST_F(GameRule, AGainCountsTheTextUpOverHalfASecond) {
     Start(0);
     Events().onGetMoney.Invoke(100, {});
-    EXPECT_EQ(MoneyText(), "0.0"); // nothing runs before the first step
-    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"25.0", "50.0", "75.0", "100.0", "100.0"}));
+    EXPECT_EQ(MoneyText(), "0"); // nothing runs before the first step
+    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"25", "50", "75", "100", "100"}));
     EXPECT_FALSE(rule->moneyTextAnimation); // ended and cleared
     EXPECT_TRUE(tweens->tweens.empty());    // stepped by the system itself
 }
@@ -218,9 +219,9 @@ TEST_F(GameRule, AGainCountsTheTextUpOverHalfASecond) {
 TEST_F(GameRule, ASecondGainRestartsTheCountUpFromTheBalanceBeforeIt) {
     Start(0);
     Events().onGetMoney.Invoke(100, {});
-    EXPECT_EQ(TextsOverFrames(2), (std::vector<std::string>{"25.0", "50.0"}));
+    EXPECT_EQ(TextsOverFrames(2), (std::vector<std::string>{"25", "50"}));
     Events().onGetMoney.Invoke(100, {});
-    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"125.0", "150.0", "175.0", "200.0", "200.0"}));
+    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"125", "150", "175", "200", "200"}));
 }
 
 TEST_F(GameRule, SpendingMoreThanTheBalanceLeavesZeroAndCountsDown) {
@@ -231,7 +232,7 @@ TEST_F(GameRule, SpendingMoreThanTheBalanceLeavesZeroAndCountsDown) {
     EXPECT_NE(StoredRecord().find("\"money\":0,"), std::string::npos);
     EXPECT_EQ(raised, std::vector<std::string>{"fluctuate"});
     ASSERT_EQ(tweens->tweens.size(), 1u); // spends count down through TweenSystem
-    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"225.0", "150.0", "75.0", "0.0", "0.0"}));
+    EXPECT_EQ(TextsOverFrames(5), (std::vector<std::string>{"225", "150", "75", "0", "0"}));
     EXPECT_TRUE(tweens->tweens.empty());
 }
 

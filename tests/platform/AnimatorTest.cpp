@@ -2,6 +2,7 @@
 #include "platform/Engine.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationEventReceiver.h"
+#include "platform/math/Math.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/time/Time.h"
@@ -513,8 +514,52 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"unknownDefault", R"({"defaultState": "Walk", "states": [{"name": "Idle"}]})",
               "/layers/0/defaultState"},
         Fault{"duplicateState", R"({"states": [{"name": "Idle"}, {"name": "Idle"}]})",
-              "/layers/0/states/1/name"}),
+              "/layers/0/states/1/name"},
+        Fault{"negativeWaveCycles", R"({"states": [{"name": "Idle", "waves": [{"cycles": -1}]}]})",
+              "/layers/0/states/0/waves/0/cycles"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+const char* kPosed = R"({
+  "layers": [{"name": "Base", "states": [
+    {"name": "Walk", "length": 1, "loop": true, "waves": [
+      {"target": "Arm", "rotationWave": [40, 0, 0]},
+      {"target": "", "position": [0, 0.5, 0], "scaleWave": [0.1, 0.1, 0.1], "cycles": 2}]},
+    {"name": "Idle", "length": 1, "loop": true, "waves": [{"target": "Missing", "position": [1, 0, 0]},
+      {"target": "Shoulder", "absoluteScale": true, "scale": [-0.5, -0.5, -0.5]}]}]}]
+})";
+
+// Waves pose objects below the animator from their rest pose; a state that does not name an
+// object leaves it at rest, and a cross-fade blends the two states. An absolute scale grows an
+// object that code shrank to nothing.
+TEST(AnimatorWaves, PoseNamedObjectsFromTheirRestPose) {
+    auto controller = LoadController(kPosed, "posed.json");
+    ASSERT_TRUE(controller->Validate().empty());
+    SceneObject body("body"), shoulder("Shoulder"), arm("Arm");
+    shoulder.transform.SetParent(&body.transform, false);
+    arm.transform.SetParent(&shoulder.transform, false);
+    arm.transform.localPosition = {0.3f, 1.0f, 0.0f};
+    shoulder.transform.localScale = glm::vec3(0.0f);
+    body.transform.localScale = glm::vec3(2.0f);
+    Animator* anim = body.AddBehaviour<Animator>();
+    anim->controller = controller.get();
+
+    anim->Advance(0.25f); // a quarter loop: the arm's wave at its crest, the body's back at 0
+    EXPECT_NEAR(EulerAngles(arm.transform.localRotation).x, 40.0f, 1e-3f);
+    EXPECT_EQ(arm.transform.localPosition, glm::vec3(0.3f, 1.0f, 0.0f));
+    EXPECT_NEAR(body.transform.localPosition.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(body.transform.localScale.x, 2.0f, 1e-4f);
+    anim->Advance(0.125f); // body: 0.75 of its wave, scale 2 * (1 - 0.1)
+    EXPECT_NEAR(body.transform.localScale.y, 1.8f, 1e-4f);
+
+    anim->CrossFadeInFixedTime(Animator::StringToHash("Idle"), 1.0f);
+    anim->Advance(0.5f); // half-way: half of Walk's offset
+    EXPECT_NEAR(body.transform.localPosition.y, 0.25f, 1e-5f);
+    anim->Advance(0.6f); // fade over: Idle names neither object
+    EXPECT_EQ(arm.transform.localRotation, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(body.transform.localPosition, glm::vec3(0.0f));
+    EXPECT_EQ(body.transform.localScale, glm::vec3(2.0f));
+    EXPECT_EQ(shoulder.transform.localScale, glm::vec3(0.5f));
+}
 
 // Plays the work state as it starts; the engine advances animators after the behaviours.
 struct Starter : SceneBehaviour {

@@ -2,7 +2,9 @@
 
 #include "platform/animation/AnimationEventReceiver.h"
 #include "platform/log/Log.h"
+#include "platform/math/Math.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +243,7 @@ void Animator::Advance(float dt) {
         if (bindSerial != bindAt) return;           // a handler swapped the controller
     }
     ApplyPose();
+    Pose();
 }
 
 void Animator::ApplyPose() {
@@ -254,6 +257,72 @@ void Animator::ApplyPose() {
         double t = bound.layers[l].time;
         t = bound.rt.layers[l].states[size_t(state)].loop ? t - std::floor(t) : std::clamp(t, 0.0, 1.0);
         clip->SampleAnimation(gameObject, static_cast<float>(t * clip->length));
+    }
+}
+
+namespace {
+
+Transform* FindBelow(Transform& root, const std::string& name) {
+    for (Transform* c : root.children) {
+        if (c->gameObject && c->gameObject->name == name) return c;
+        if (Transform* t = FindBelow(*c, name)) return t;
+    }
+    return nullptr;
+}
+
+struct Offsets {
+    glm::vec3 position{0.0f}, rotation{0.0f};
+    glm::vec3 scale{0.0f}; // the weighted scales of the waves that scale
+    float scaleWeight = 0.0f;
+};
+
+} // namespace
+
+void Animator::Pose() {
+    const auto& names = bound.rt.targets;
+    if (names.empty() || !gameObject) return;
+    if (!bound.targetsFound) {
+        bound.targetsFound = true;
+        bound.targets.assign(names.size(), {});
+        for (size_t i = 0; i < names.size(); ++i) {
+            Transform* t =
+                names[i].empty() ? &gameObject->transform : FindBelow(gameObject->transform, names[i]);
+            if (!t) continue;
+            bound.targets[i] = {t, t->localPosition, t->localScale, t->localRotation};
+        }
+    }
+    std::vector<Offsets> offsets(names.size());
+    auto add = [&](int layer, int state, double time, float weight) {
+        for (const auto& m : bound.rt.layers[size_t(layer)].states[size_t(state)].waves) {
+            const float wave =
+                float(std::sin(6.283185307179586 * (double(m.cycles) * time + double(m.phase))));
+            Offsets& o = offsets[size_t(m.target)];
+            o.position += weight * (m.position + m.positionWave * wave);
+            o.rotation += weight * (m.rotation + m.rotationWave * wave);
+            if (m.scales) {
+                const glm::vec3 base =
+                    m.absoluteScale ? glm::vec3(1.0f) : bound.targets[size_t(m.target)].scale;
+                o.scale += weight * base * (glm::vec3(1.0f) + m.scale + m.scaleWave * wave);
+                o.scaleWeight += weight;
+            }
+        }
+    };
+    for (size_t l = 0; l < bound.layers.size(); ++l) {
+        const LayerPlay& play = bound.layers[l];
+        if (play.state < 0) continue;
+        float w = 1.0f;
+        if (play.from >= 0 && play.fadeDuration > 0.0) {
+            w = float(std::clamp(play.fadeElapsed / play.fadeDuration, 0.0, 1.0));
+            add(int(l), play.from, play.fromTime, 1.0f - w);
+        }
+        add(int(l), play.state, play.time, w);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Bound::Target& t = bound.targets[i];
+        if (!t.transform) continue;
+        t.transform->localPosition = t.position + offsets[i].position;
+        t.transform->localRotation = t.rotation * Euler(offsets[i].rotation);
+        t.transform->localScale = offsets[i].scale + std::max(0.0f, 1.0f - offsets[i].scaleWeight) * t.scale;
     }
 }
 

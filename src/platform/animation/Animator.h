@@ -4,12 +4,15 @@
 #include "platform/scene/SceneBehaviour.h"
 
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class Transform;
 
 struct AnimatorStateInfo {
     int shortNameHash = 0;       // 0 when the layer plays nothing
@@ -109,8 +112,9 @@ public:
     int LayerCount() const;
 
     // Moves every layer on by dt seconds, fires the events crossed, then poses the object from the
-    // clips of the states playing (a speed of 0 holds the pose where Play put the clock). The
-    // engine calls it in the animation phase for enabled animators on active objects.
+    // clips of the states playing (a speed of 0 holds the pose where Play put the clock) and
+    // the objects the states' waves name (see AnimatorWave). The engine calls it in the
+    // animation phase for enabled animators on active objects.
     void Advance(float dt);
 
     // Reads the controller again (after edits made in code) and starts over from its defaults.
@@ -137,6 +141,15 @@ private:
         std::vector<float> floats;
         std::vector<char> triggers;
         std::vector<LayerPlay> layers;
+        // Per motion target: its transform (null when no object has the name) and rest pose,
+        // found at the first pose.
+        struct Target {
+            Transform* transform = nullptr;
+            glm::vec3 position{0.0f}, scale{1.0f};
+            glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        };
+        std::vector<Target> targets;
+        bool targetsFound = false;
     };
     mutable Bound bound;
     mutable unsigned bindSerial = 0; // changes whenever `bound` is rebuilt
@@ -149,6 +162,7 @@ private:
     // Both false when a handler destroyed this animator: then nothing of it may be touched.
     bool AdvanceLayer(int layer, double seconds);
     bool Dispatch(const std::string& functionName);
+    void Pose();
     // Poses the object from each layer's current state's clip, if it has one.
     void ApplyPose();
 };

@@ -105,7 +105,7 @@ private:
     }
 
     // One state's own values; its next state is linked once every state of the layer is known.
-    Runtime::State MakeState(const AnimatorState& st, int hash, const std::string& at) const {
+    Runtime::State MakeState(const AnimatorState& st, int hash, const std::string& at) {
         Runtime::State rs;
         rs.hash = hash;
         rs.loop = st.loop;
@@ -125,7 +125,40 @@ private:
         else
             rs.nextDuration = st.nextDuration;
         AddEvents(st, at, rs);
+        AddWaves(st, at, rs);
         return rs;
+    }
+
+    int TargetOf(const std::string& name) {
+        auto it = std::find(rt.targets.begin(), rt.targets.end(), name);
+        if (it != rt.targets.end()) return int(it - rt.targets.begin());
+        rt.targets.push_back(name);
+        return int(rt.targets.size()) - 1;
+    }
+
+    void AddWaves(const AnimatorState& st, const std::string& stateAt, Runtime::State& rs) {
+        auto finite = [](glm::vec3 v) {
+            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        };
+        for (size_t m = 0; m < st.waves.size(); ++m) {
+            const AnimatorWave& mo = st.waves[m];
+            const std::string at = At(stateAt, "waves", m);
+            if (!std::isfinite(mo.cycles) || mo.cycles < 0.0f) {
+                Fail(at + "/cycles", "expected a number of waves of 0 or more");
+                continue;
+            }
+            if (!std::isfinite(mo.phase) || !finite(mo.position) || !finite(mo.positionWave) ||
+                !finite(mo.rotation) || !finite(mo.rotationWave) || !finite(mo.scale) ||
+                !finite(mo.scaleWave)) {
+                Fail(at, "expected finite offsets, waves and phase");
+                continue;
+            }
+            const bool scales =
+                mo.absoluteScale || mo.scale != glm::vec3(0.0f) || mo.scaleWave != glm::vec3(0.0f);
+            rs.waves.push_back({TargetOf(mo.target), mo.position, mo.positionWave, mo.rotation,
+                                mo.rotationWave, mo.scale, mo.scaleWave, mo.absoluteScale, scales, mo.cycles,
+                                mo.phase});
+        }
     }
 
     void AddEvents(const AnimatorState& st, const std::string& stateAt, Runtime::State& rs) const {

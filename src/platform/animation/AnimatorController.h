@@ -9,6 +9,7 @@
 #include "platform/assets/JsonFields.h"
 
 #include <algorithm>
+#include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,41 @@ struct AnimatorEvent {
     }
 };
 
+// A procedural pose of one object while the state plays: offsets from the object's rest pose,
+// each a constant plus a sine wave over the state's clock,
+//     offset = constant + wave * sin(2 pi (cycles * normalised time + phase)).
+// Rotations are Euler degrees applied after the rest rotation. The scale is the rest scale times
+// (1 + scale + scaleWave * sine), or (1, 1, 1) times that with absoluteScale (for objects that
+// code shrinks to nothing before playing them in); name an object in one wave per state for
+// its scale. During a cross-fade both states' poses are blended by the fade's progress. Objects
+// that the playing state does not move stand at their rest pose.
+struct AnimatorWave {
+    std::string target; // an object's name, searched below the animator's object; "" = that object
+    glm::vec3 position{0.0f};
+    glm::vec3 positionWave{0.0f};
+    glm::vec3 rotation{0.0f};
+    glm::vec3 rotationWave{0.0f};
+    glm::vec3 scale{0.0f};
+    glm::vec3 scaleWave{0.0f};
+    bool absoluteScale = false;
+    float cycles = 1.0f; // waves per loop of the state
+    float phase = 0.0f;  // in waves
+
+    template <class V>
+    void Fields(V& v) {
+        v("target", target);
+        v("position", position);
+        v("positionWave", positionWave);
+        v("rotation", rotation);
+        v("rotationWave", rotationWave);
+        v("scale", scale);
+        v("scaleWave", scaleWave);
+        v("absoluteScale", absoluteScale);
+        v("cycles", cycles);
+        v("phase", phase);
+    }
+};
+
 struct AnimatorState {
     std::string name;
     float length = 1.0f; // seconds of one loop at speed 1; must be > 0
@@ -66,6 +102,7 @@ struct AnimatorState {
     float speed = 1.0f;         // multiplier of this state
     std::string speedParameter; // float parameter that multiplies the speed; empty = none
     std::vector<AnimatorEvent> events;
+    std::vector<AnimatorWave> waves;
     std::string next;          // non-looping only: the state entered when this one ends; empty = hold
     float nextDuration = 0.0f; // seconds of the cross-fade into `next`
     // Posed onto the animator's object while the state plays; none = no pose.
@@ -79,6 +116,7 @@ struct AnimatorState {
         v("speed", speed);
         v("speedParameter", speedParameter);
         v("events", events);
+        v("waves", waves);
         v("next", next);
         v("nextDuration", nextDuration);
         v("motion", motion);
@@ -144,6 +182,13 @@ public:
             double time = 0.0;
             std::string functionName;
         };
+        struct Wave {
+            int target = 0; // index into Runtime::targets
+            glm::vec3 position{0.0f}, positionWave{0.0f}, rotation{0.0f}, rotationWave{0.0f}, scale{0.0f},
+                scaleWave{0.0f};
+            bool absoluteScale = false, scales = false; // scales: touches the scale at all
+            float cycles = 1.0f, phase = 0.0f;
+        };
         struct State {
             int hash = 0;
             double length = 1.0;
@@ -153,6 +198,7 @@ public:
             int next = -1;
             double nextDuration = 0.0;
             std::vector<Event> events; // sorted by time
+            std::vector<Wave> waves;
         };
         struct Transition {
             int from = -1; // -1 = any state
@@ -174,6 +220,7 @@ public:
         std::vector<Parameter> parameters;
         std::unordered_map<int, int> parameterByHash;
         std::vector<Layer> layers;
+        std::vector<std::string> targets; // every object a wave names, once each
     };
 
     // Resolves every name. Each fault (unknown state or parameter, a length not above 0, an
