@@ -11,6 +11,8 @@
 #include "runtime/GameEvent.h"
 #include "shell/GameTypes.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -135,58 +137,26 @@ BENCHMARK(BM_PlainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond)->
 BENCHMARK(BM_ForeachAgainstPlainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_AnnounceWithdraw)->Unit(benchmark::kNanosecond)->Repetitions(5);
 
-// Keeps each benchmark's time per iteration (ns) while printing the usual table: the median when
-// repetitions give one, else the last run.
-class CapturingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    std::map<std::string, double> ratios; // the "ratio" counter, as nanoseconds are kept
-
-    // No colours: the RATIO lines after the table must start clean.
-    CapturingReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto& id = run.run_name;
-            const std::string name = id.function_name + (id.args.empty() ? "" : "/" + id.args);
-            const auto ratio = run.counters.find("ratio");
-            if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
-                nanoseconds[name] = run.GetAdjustedRealTime();
-                if (ratio != run.counters.end()) ratios[name] = ratio->second;
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                nanoseconds[name] = run.GetAdjustedRealTime();
-                if (ratio != run.counters.end()) ratios[name] = ratio->second;
-                medians.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     InitGameTypeNumbers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CapturingReporter reporter;
+    bench::CapturingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const std::string& a, const std::string& b) {
-        if (t.count(a) && t.count(b) && t[b] > 0) std::printf("RATIO %s %.3f\n", name, t[a] / t[b]);
+        if (reporter.Has(a) && reporter.Has(b) && t[b] > 0) bench::PrintRatio(name, t[a] / t[b]);
     };
     ratio("foreach_10k_separate", "BM_Foreach/10000", "BM_PlainLoop/10000");
     ratio("foreach_100k_separate", "BM_Foreach/100000", "BM_PlainLoop/100000");
     for (const auto& [name, label] : {std::pair{"BM_ForeachAgainstPlainLoop/10000", "foreach_10k"},
                                       std::pair{"BM_ForeachAgainstPlainLoop/100000", "foreach_100k"}})
-        if (reporter.ratios.count(name)) std::printf("RATIO %s %.3f\n", label, reporter.ratios[name]);
-    if (t.count("BM_AnnounceWithdraw"))
-        std::printf("RATIO announce_withdraw_ns_per_chunk %.3f\n", t["BM_AnnounceWithdraw"] / 4.0);
+        if (reporter.Has(name)) bench::PrintRatio(label, reporter.Counter(name, "ratio"));
+    if (reporter.Has("BM_AnnounceWithdraw"))
+        bench::PrintRatio("announce_withdraw_ns_per_chunk", t["BM_AnnounceWithdraw"] / 4.0);
     return 0;
 }
