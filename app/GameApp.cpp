@@ -127,6 +127,7 @@ bool OpenEngine(Session& s) {
 // Once start-up has finished: replays and recordings count frames from the next one.
 void OnStarted(Session& s) {
     s.started = true;
+    s.stats.MarkLoaded();
     if (s.replay) s.replay->Start();
     if (s.recorder) s.recorder->Start();
     if (s.cl.dumpUi) DumpUi(s.engine, "start");
@@ -138,12 +139,14 @@ int RunFrames(Session& s) {
     try {
         for (;;) {
             if (s.cl.frames && s.frame >= *s.cl.frames) break;
+            s.stats.BeginFrame();
             if (s.window && !s.window->PumpEvents()) break;
             const float dt = s.window && !s.cl.fixedDt ? s.window->FrameDelta() : fixedDt;
-            s.stats.BeginFrame();
+            s.stats.BeginUpdate();
             s.engine.Frame(dt);
-            s.stats.EndFrame(s.window ? s.window->LastRenderSeconds() : 0.0);
+            s.stats.EndUpdate(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
+            s.stats.EndFrame();
             ++s.frame;
 
             if (s.engine.QuitRequested()) return s.engine.ExitCode();
