@@ -326,6 +326,8 @@ public:
     Game(const Shape& shape, const std::string& tag, int seed = 7) : folder(WriteContent(shape, tag)) {
         Open(seed);
     }
+    // Over content written before (WriteContent), which stays when the game goes.
+    Game(const fs::path& content, int seed) : folder(content), ownsFolder(false) { Open(seed); }
     template <class BeforeScene>
     Game(const Shape& shape, const std::string& tag, int seed, BeforeScene&& beforeScene)
         : folder(WriteContent(shape, tag)) {
@@ -337,7 +339,7 @@ public:
         Singleton::store = nullptr;
         platform::Layers::ResetToDefaults();
         std::error_code ec;
-        fs::remove_all(folder, ec);
+        if (ownsFolder) fs::remove_all(folder, ec);
     }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -364,6 +366,8 @@ public:
     }
 
 private:
+    bool ownsFolder = true;
+
     void Open(int seed) {
         Open(seed, [](platform::Engine&) {});
     }
