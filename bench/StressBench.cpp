@@ -176,7 +176,7 @@ void BM_StressGrowth(benchmark::State& state) {
     state.counters["animation_ratio"] = Median(animation);
     state.counters["navigation_ratio"] = Median(navigation);
 }
-BENCHMARK(BM_StressGrowth)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StressGrowth)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_StressUpdate(benchmark::State& state) {
     stress::Game& game = GameOf(static_cast<int>(state.range(0)), false);
