@@ -1,6 +1,7 @@
 #include "GameApp.h"
 
 #include "characters/CharacterDump.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
@@ -12,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/physics/Contacts.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
@@ -20,6 +22,7 @@
 #include "shell/GameTypes.h"
 #include "shell/Singleton.h"
 
+#include "BackgroundSaves.h"
 #include "FrameStats.h"
 #include "WindowLoop.h"
 
@@ -75,6 +78,7 @@ struct Session {
     platform::PersistentStore store;
     platform::Engine engine;
     std::unique_ptr<WindowLoop> window;
+    std::optional<BackgroundSaves> backgroundSaves; // goes before the store
     FrameStats stats;
     bool started = false;
     long frame = 0;
@@ -100,11 +104,13 @@ bool OpenInputs(Session& s) {
 
 bool OpenEngine(Session& s) {
     Singleton::store = &s.store;
+    platform::Application::dataPath = s.store.Folder().string();
     s.assets.Install(s.engine);
     platform::Input::Reset();
     if (!s.cl.headless) {
         try {
             s.window = std::make_unique<WindowLoop>(s.engine, s.cl);
+            s.backgroundSaves.emplace(s.store);
         } catch (const std::exception& e) {
             platform::Log::Error(std::string("no window: ") + e.what());
             return false;
@@ -115,6 +121,7 @@ bool OpenEngine(Session& s) {
     platform::InstallInput(s.engine, s.replay ? &*s.replay : nullptr, s.recorder.get());
     platform::InstallAnimation(s.engine);
     platform::InstallNavigation(s.engine);
+    platform::InstallPhysicsContacts(s.engine);
     try {
         s.engine.SetScene(s.assets.LoadScene("GameScene"));
     } catch (const std::exception& e) {
@@ -196,6 +203,8 @@ int RunGame(const CommandLine& cl) {
     Session s(cl);
     if (!OpenInputs(s) || !OpenEngine(s)) return 1;
     int exitCode = RunFrames(s);
+    // Quitting waits for the record to reach the disk; a failure there is the store's to say.
+    s.store.Save();
     if (cl.dumpUi && s.started) DumpUi(s.engine, "exit");
     // Each of these reports its own failure; the saved record is not theirs to spoil.
     if (!FinishRecording(s) && exitCode == 0) exitCode = 1;

@@ -185,6 +185,8 @@ void GameMain::Reload() {
 
 platform::Routine GameMain::ReloadRoutine() {
     if (fadeLayer) co_await fadeLayer->FadeOut(fadePeriod);
+    // Behind the faded screen: the record is on disk before the scene goes.
+    Singleton::WaitForSaves();
     platform::Engine::current->LoadScene(sceneName);
 }
 

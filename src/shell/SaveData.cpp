@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <type_traits>
 #include <utility>
 
@@ -19,54 +20,73 @@ struct platform::ValueIO<SerializableDictionary<K, V>> {
 namespace {
 
 using Json = nlohmann::json;
-// Writing keeps insertion order, which is the Fields() order.
-using OrderedJson = nlohmann::ordered_json;
 
 using platform::reflect::Reflected;
 
+// Appends the compact form straight to one string. The record is written after every change on
+// the main thread, and building a JSON document first made that several times dearer for a large
+// record. Member names are the identifiers given in Fields(), which need no escaping.
 struct JsonWriter {
-    static OrderedJson Write(bool value) { return value; }
-    static OrderedJson Write(int value) { return value; }
-    static OrderedJson Write(std::int64_t value) { return value; }
-    static OrderedJson Write(MaterialType value) {
-        return static_cast<std::underlying_type_t<MaterialType>>(value);
-    }
+    std::string& out;
 
-    static OrderedJson Write(const std::vector<bool>& list) {
-        OrderedJson array = OrderedJson::array();
-        for (bool flag : list)
-            array.push_back(flag);
-        return array;
+    void Write(bool value) { out += value ? "true" : "false"; }
+    void Write(int value) { Number(value); }
+    void Write(std::int64_t value) { Number(value); }
+    void Write(MaterialType value) { Number(static_cast<std::underlying_type_t<MaterialType>>(value)); }
+
+    template <class N>
+    void Number(N value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, end);
     }
 
     template <class T>
-    static OrderedJson Write(const std::vector<T>& list) {
-        OrderedJson array = OrderedJson::array();
-        for (const T& item : list)
-            array.push_back(Write(item));
-        return array;
+    void Write(const std::vector<T>& list) {
+        out += '[';
+        bool first = true;
+        for (const T& item : list) {
+            if (!first) out += ',';
+            first = false;
+            Write(item);
+        }
+        out += ']';
     }
 
     // A dictionary without a list yet is stored like an empty one.
     template <class T>
-    static OrderedJson Write(const std::optional<std::vector<T>>& list) {
-        return list ? Write(*list) : OrderedJson::array();
+    void Write(const std::optional<std::vector<T>>& list) {
+        if (list)
+            Write(*list);
+        else
+            out += "[]";
     }
 
     template <Reflected T>
-    static OrderedJson Write(const T& record) {
-        OrderedJson object = OrderedJson::object();
-        auto member = [&object](const char* name, const auto& field) { object[name] = Write(field); };
+    void Write(const T& record) {
+        out += '{';
+        bool first = true;
+        auto member = [&](const char* name, const auto& field) {
+            if (!first) out += ',';
+            first = false;
+            out += '"';
+            out += name;
+            out += "\":";
+            Write(field);
+        };
         // Fields() is non-const by the reflection convention; this visitor only reads.
         const_cast<T&>(record).Fields(member);
-        return object;
+        out += '}';
     }
 };
 
 } // namespace
 
 std::string SaveData::ToJson() const {
-    return JsonWriter::Write(*this).dump();
+    std::string text;
+    text.reserve(256 + 32 * existCharacterInfos.size());
+    JsonWriter{text}.Write(*this);
+    return text;
 }
 
 std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string* error) {

@@ -99,5 +99,11 @@ void Singleton::LoadSave() {
 void Singleton::Save() {
     if (!store || saveBlocked) return;
     store->Set(SaveDataPath, saveData.ToJson());
-    store->Save();
+    // The disk's flushes happen on the store's writer thread; quitting, a reload and going to
+    // the background wait for it.
+    store->SaveInBackground();
+}
+
+void Singleton::WaitForSaves() {
+    if (store) store->Save();
 }

@@ -34,5 +34,9 @@ public:
     static platform::Routine Init();
     platform::Routine Preload();
     void LoadSave();
+    // Serialises the record and hands it to the store's writer: no disk on this thread. Costs
+    // a walk of the whole record.
     void Save();
+    // Waits until every record handed over is on disk (or has failed; the store says so).
+    static void WaitForSaves();
 };

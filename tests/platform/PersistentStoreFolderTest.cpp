@@ -77,12 +77,16 @@ TEST_F(StoreFolder, OpeningRemovesTemporariesOfSavesThatDiedButNotOfLiveOnes) {
     const std::string stale = ".GameSave.tmp." + std::to_string(dead);
     const std::string own = ".GameSave.tmp." + std::to_string(::getpid());
     const std::string live = ".GameSave.tmp.1"; // init: always running
-    for (const std::string& name : {stale, own, live, std::string("GameSave"), std::string(".other.tmp.x")})
+    // Names with a store's serial after the pid; no store of this process has this one open.
+    const std::string staleSerial = stale + ".2";
+    const std::string ownSerial = own + ".999999";
+    for (const std::string& name :
+         {stale, own, live, staleSerial, ownSerial, std::string("GameSave"), std::string(".other.tmp.x")})
         std::ofstream(data / name) << "partial";
 
     PersistentStore store(data);
-    EXPECT_FALSE(fs::exists(data / stale));
-    EXPECT_FALSE(fs::exists(data / own));
+    for (const std::string& name : {stale, own, staleSerial, ownSerial})
+        EXPECT_FALSE(fs::exists(data / name)) << name;
     EXPECT_TRUE(fs::exists(data / live));
     EXPECT_TRUE(fs::exists(data / "GameSave"));
     EXPECT_TRUE(fs::exists(data / ".other.tmp.x"));

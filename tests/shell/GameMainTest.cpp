@@ -29,7 +29,9 @@
 #include "shell/Singleton.h"
 #include "support/LevelFixture.h"
 #include "support/TempFolder.h"
+#include "support/TestFiles.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -60,6 +62,7 @@ protected:
     support::TempFolder tmp{"shell"};
     fs::path content = fs::path(MERGEWOOD_FIXTURES) / "shell" / "boot";
     std::unique_ptr<platform::AssetDatabase> assets;
+    support::TestFiles files; // the real disk, until a test slows it
     std::unique_ptr<platform::PersistentStore> store;
     std::unique_ptr<Engine> engine;
 
@@ -67,7 +70,7 @@ protected:
         support::RegisterTypes();
         Singleton::instance.reset();
         platform::Time::Reset();
-        store = std::make_unique<platform::PersistentStore>(tmp / "data");
+        store = std::make_unique<platform::PersistentStore>(tmp / "data", files);
         OpenContent(content);
     }
     void TearDown() override {
@@ -167,6 +170,7 @@ TEST_F(Boot, TheShippedSceneShowsTheSavedBalanceOnceStarted) {
 TEST_F(Boot, FirstRunCopiesTheScenesLocksAndBuildingLevelsAndWritesTheRecord) {
     GameMain* main = Open();
     ASSERT_GT(RunUntilLoaded(main), 0);
+    store->WaitForWrites();
     const std::string stored = ReadFile(tmp / "data" / "GameSave");
     EXPECT_NE(stored.find("\"initialized\":true"), std::string::npos) << stored;
     auto& record = Singleton::instance->saveData;
@@ -227,6 +231,7 @@ TEST_F(Boot, ARecordThatCannotEvenBeReadIsMovedAsideUnreadAndNotOverwritten) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("kept as GameSave.unreadable-1"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(tmp / "data" / "GameSave.unreadable-1" / "inside"), "keep me");
+    store->WaitForWrites();
     EXPECT_NE(ReadFile(tmp / "data" / "GameSave").find("\"initialized\":true"), std::string::npos);
 }
 
@@ -254,6 +259,19 @@ TEST_F(Boot, AReloadKeepsTheProcessDataAndReadsNothingAgain) {
     EXPECT_EQ(Singleton::instance.get(), single);
     EXPECT_EQ(Singleton::instance->resourceData, data);
     EXPECT_EQ(second->gameStat.currentMoney, 777);
+}
+
+TEST_F(Boot, AReloadWaitsUntilTheRecordIsOnDisk) {
+    GameMain* first = Open();
+    ASSERT_GT(RunUntilLoaded(first), 0);
+    files.SlowSyncs(std::chrono::milliseconds(30)); // a writer well behind the game
+    Singleton::instance->saveData.money = 4321;
+    Singleton::instance->Save();
+    first->Reload();
+    for (int i = 0; i < 60 && !engine->HasPendingLoad(); ++i)
+        engine->Frame(1.0f / 60.0f);
+    ASSERT_TRUE(engine->HasPendingLoad());
+    EXPECT_NE(ReadFile(tmp / "data" / "GameSave").find("\"money\":4321,"), std::string::npos);
 }
 
 TEST_F(Boot, StartUpWithoutTheDataAssetOrWithoutLevelsStopsWithOneClearError) {

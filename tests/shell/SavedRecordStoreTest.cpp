@@ -2,12 +2,16 @@
 #include "platform/log/Log.h"
 #include "platform/storage/PersistentStore.h"
 #include "shell/Singleton.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -43,6 +47,7 @@ protected:
         single.LoadSave();
         single.saveData.money = 999;
         single.Save();
+        store.WaitForWrites();
     }
 };
 
@@ -113,6 +118,105 @@ TEST_F(SavedRecordStore, AnOversizedRecordIsMovedAsideUnreadAndPlayStartsFresh) 
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "kept as GameSave.unreadable-1"));
     EXPECT_EQ(fs::file_size(data / "GameSave.unreadable-1"), PersistentStore::maxValueBytes + 1);
     EXPECT_NE(ReadFile(data / "GameSave").find("\"money\":999"), std::string::npos);
+}
+
+// Saves that fail on the disk itself: play goes on, one line says so, the record on disk stays the
+// last one that landed, and the first save after the fault clears lands and says so once.
+class FailingSaves : public ::testing::Test {
+protected:
+    void TearDown() override { Singleton::store = nullptr; }
+
+    // Three saves of a changed record while the fault lasts.
+    static void SaveThrice(Singleton& single, platform::PersistentStore& store) {
+        for (int i = 0; i < 3; ++i) {
+            ++single.saveData.money;
+            single.Save();
+            store.WaitForWrites();
+        }
+        EXPECT_FALSE(store.Save()); // also says what the writer met
+    }
+    static std::vector<std::string> Temporaries(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(".tmp.") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(FailingSaves, AFullDiskKeepsTheLastRecordAndSavingResumesWhenSpaceReturns) {
+    support::SmallDisk disk(64 << 10);
+    if (!disk.Problem().empty()) GTEST_SKIP() << disk.Problem();
+    const fs::path data = disk / "data";
+    platform::PersistentStore store(data);
+    Singleton::store = &store;
+    Singleton single;
+    single.LoadSave();
+    single.Save();
+    ASSERT_TRUE(store.Save());
+    const std::string landed = ReadFile(data / "GameSave");
+
+    disk.Fill();
+    LogCapture log;
+    SaveThrice(single, store);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "No space left on device"));
+    EXPECT_FALSE(single.saveBlocked);
+    EXPECT_EQ(ReadFile(data / "GameSave"), landed);
+    EXPECT_TRUE(Temporaries(data).empty());
+
+    disk.Unfill();
+    log.Clear();
+    single.Save();
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(ReadFile(data / "GameSave"), single.saveData.ToJson());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "works again"));
+}
+
+// A folder the game may read but not write: the record is still read and played.
+TEST_F(FailingSaves, AReadOnlyDataFolderIsReadAndSavingResumesWhenItIsWritable) {
+    // Mode bits do not stop root; a read-only mount does.
+    std::optional<support::SmallDisk> disk;
+    std::optional<support::TempFolder> plain;
+    fs::path data;
+    std::function<void(bool)> setReadOnly;
+    if (::geteuid() == 0) {
+        disk.emplace(64 << 10);
+        if (!disk->Problem().empty())
+            GTEST_SKIP() << "running as root, so only a read-only mount stops writes: " << disk->Problem();
+        data = disk->Path();
+        setReadOnly = [&](bool readOnly) { ASSERT_TRUE(disk->SetReadOnly(readOnly)); };
+    } else {
+        plain.emplace("readonly");
+        data = plain->Path();
+        setReadOnly = [&](bool readOnly) { ASSERT_EQ(::chmod(data.c_str(), readOnly ? 0555 : 0755), 0); };
+    }
+    const std::string stored = R"({"initialized":true,"money":4242})";
+    std::ofstream(data / "GameSave") << stored;
+    setReadOnly(true);
+
+    LogCapture log;
+    platform::PersistentStore store(data);
+    Singleton::store = &store;
+    Singleton single;
+    single.LoadSave();
+    EXPECT_EQ(single.saveData.money, 4242);
+    EXPECT_FALSE(single.saveBlocked);
+    EXPECT_TRUE(log.Lines().empty());
+
+    SaveThrice(single, store);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].text.find(data.string()), std::string::npos) << log.Lines()[0].text;
+    EXPECT_EQ(ReadFile(data / "GameSave"), stored);
+
+    setReadOnly(false);
+    log.Clear();
+    single.Save();
+    EXPECT_TRUE(store.Save());
+    EXPECT_NE(ReadFile(data / "GameSave").find("\"money\":4245"), std::string::npos);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "works again"));
 }
 
 } // namespace

@@ -94,6 +94,7 @@ protected:
     void TearDown() override {
         Singleton::instance.reset();
         Singleton::store = nullptr;
+        store.reset(); // its writer is done with the folder
         fs::remove_all(folder);
     }
 
@@ -182,7 +183,10 @@ protected:
         spawned.clear();
         main->LoadSaveData();
     }
-    std::string OnDisk() const { return platform::PersistentStore(folder).Get("GameSave").value_or(""); }
+    std::string OnDisk() const {
+        store->WaitForWrites();
+        return platform::PersistentStore(folder).Get("GameSave").value_or("");
+    }
     std::vector<CharacterComponent*> Workers() {
         std::vector<CharacterComponent*> out;
         for (Entity* e : spawned)

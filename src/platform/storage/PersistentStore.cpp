@@ -1,7 +1,9 @@
 #include "platform/storage/PersistentStore.h"
 
 #include "platform/log/Log.h"
+#include "platform/storage/StoreWriter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +11,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -28,21 +32,6 @@ void Report(const char* what, const std::filesystem::path& path, int error) {
     Report(what, path, std::strerror(error));
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool SyncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -53,21 +42,65 @@ bool SyncFolder(const std::filesystem::path& folder) {
     return ok;
 }
 
-// Temporary files are "." + key file name + ".tmp." + pid; no key file starts with '.'.
-std::optional<pid_t> TemporaryOwner(const std::string& name) {
+// Temporary files are "." + key file name + ".tmp." + pid + "." + serial (older versions wrote no
+// serial); no key file starts with '.'.
+struct TemporaryOwner {
+    pid_t pid;
+    std::optional<unsigned> serial;
+};
+
+std::optional<unsigned long> Digits(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoul(text);
+}
+
+std::optional<TemporaryOwner> OwnerOfTemporary(const std::string& name) {
     const std::size_t mark = name.rfind(".tmp.");
     if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) return std::nullopt;
-    const std::string digits = name.substr(mark + 5);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return static_cast<pid_t>(std::stol(digits));
+    const std::string tail = name.substr(mark + 5);
+    const std::size_t dot = tail.find('.');
+    const std::optional<unsigned long> pid = Digits(tail.substr(0, dot));
+    if (!pid) return std::nullopt;
+    if (dot == std::string::npos) return TemporaryOwner{static_cast<pid_t>(*pid), std::nullopt};
+    const std::optional<unsigned long> serial = Digits(tail.substr(dot + 1));
+    if (!serial) return std::nullopt;
+    return TemporaryOwner{static_cast<pid_t>(*pid), static_cast<unsigned>(*serial)};
+}
+
+// The serials of this process's stores that are open: their writers may be mid-commit.
+std::mutex liveMutex;
+std::set<unsigned> liveSerials;
+std::atomic<unsigned> lastSerial{0};
+
+bool IsLiveSerial(unsigned serial) {
+    std::lock_guard lock(liveMutex);
+    return liveSerials.count(serial) > 0;
 }
 
 } // namespace
 
-PersistentStore::PersistentStore(std::filesystem::path folder) : folder(std::move(folder)) {
+PersistentStore::PersistentStore(std::filesystem::path folder, FileSystem& files)
+    : folder(std::move(folder)), serial(++lastSerial) {
+    {
+        std::lock_guard lock(liveMutex);
+        liveSerials.insert(serial);
+    }
+    writer = std::make_unique<StoreWriter>(this->folder, files,
+                                           std::to_string(::getpid()) + "." + std::to_string(serial));
     CheckFolder();
     if (folderProblem.empty()) RemoveStaleTemporaries();
+}
+
+PersistentStore::~PersistentStore() {
+    // One more try for a write that failed, and the last word of the writer in the log.
+    writer->Wait();
+    ReportWrites();
+    writer.reset();
+    {
+        std::lock_guard lock(liveMutex);
+        liveSerials.erase(serial);
+    }
 }
 
 void PersistentStore::CheckFolder() {
@@ -77,9 +110,10 @@ void PersistentStore::CheckFolder() {
         if (errno != ENOENT) folderProblem = std::strerror(errno);
         return;
     }
+    // Without write permission the files can still be read; the writes fail and say so.
     if (!S_ISDIR(info.st_mode))
         folderProblem = "not a folder";
-    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    else if (::access(folder.c_str(), X_OK) != 0)
         folderProblem = std::strerror(errno);
 }
 
@@ -87,9 +121,15 @@ void PersistentStore::RemoveStaleTemporaries() const {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::optional<pid_t> owner = TemporaryOwner(entry->d_name);
-        // A temporary of a live process may be a save in progress (another copy of the game).
-        if (!owner || (*owner != ::getpid() && (::kill(*owner, 0) == 0 || errno == EPERM))) continue;
+        const std::optional<TemporaryOwner> owner = OwnerOfTemporary(entry->d_name);
+        if (!owner) continue;
+        if (owner->pid == ::getpid()) {
+            // Another open store of this process may be writing it; one of an earlier process
+            // that had this pid is stale.
+            if (owner->serial && IsLiveSerial(*owner->serial)) continue;
+        } else if (::kill(owner->pid, 0) == 0 || errno == EPERM) {
+            continue; // a live process: maybe a save in progress (another copy of the game)
+        }
         ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
@@ -180,6 +220,8 @@ bool PersistentStore::IsUnreadable(const std::string& key) const {
 }
 
 bool PersistentStore::Rename(const std::string& from, const std::string& to) {
+    writer->Wait();
+    ReportWrites();
     if (Has(to) || IsUnreadable(to)) return false;
     const std::filesystem::path source = folder / FileNameForKey(from);
     const std::filesystem::path target = folder / FileNameForKey(to);
@@ -201,58 +243,40 @@ void PersistentStore::Set(const std::string& key, std::string value) {
     dirty.insert(key);
 }
 
-bool PersistentStore::Save() {
-    if (dirty.empty()) return true;
+bool PersistentStore::HandChanges() {
     if (!folderProblem.empty()) {
-        Report("cannot use folder", folder, folderProblem.c_str());
+        if (dirty.empty()) return true;
+        if (!folderProblemSaid) Report("cannot use folder", folder, folderProblem.c_str());
+        folderProblemSaid = true;
         return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        Report("cannot create folder", folder, ec.message().c_str());
-        return false;
-    }
-    bool ok = true;
-    for (auto it = dirty.begin(); it != dirty.end();) {
-        if (WriteFile(*it, *cache.at(*it))) {
-            it = dirty.erase(it);
-        } else {
-            ok = false;
-            ++it;
-        }
-    }
+    std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(dirty.size());
+    for (const std::string& key : dirty)
+        values.emplace_back(FileNameForKey(key), *cache.at(key));
+    dirty.clear();
+    writer->Hand(std::move(values));
+    return true;
+}
+
+void PersistentStore::ReportWrites() {
+    for (const StoreWriter::Message& message : writer->TakeMessages())
+        Log::Write(message.level, message.text);
+}
+
+bool PersistentStore::Save() {
+    if (!HandChanges()) return false;
+    const bool ok = writer->Wait();
+    ReportWrites();
     return ok;
 }
 
-bool PersistentStore::WriteFile(const std::string& key, const std::string& value) {
-    const std::string name = FileNameForKey(key);
-    const std::filesystem::path target = folder / name;
-    // Starts with '.', which no key file does, so it can never clobber another key.
-    const std::filesystem::path temp = folder / ("." + name + ".tmp." + std::to_string(::getpid()));
+void PersistentStore::SaveInBackground() {
+    if (HandChanges()) ReportWrites();
+}
 
-    auto fail = [&](const char* what, const std::filesystem::path& path, int error) {
-        ::unlink(temp.c_str());
-        Report(what, path, error);
-        return false;
-    };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create", temp, errno);
-    if (!WriteAll(fd, value) || ::fsync(fd) != 0) {
-        int error = errno;
-        ::close(fd);
-        return fail("cannot write", temp, error);
-    }
-    // close() can report a delayed write error (NFS and the like).
-    if (::close(fd) != 0) return fail("cannot write", temp, errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", target, errno);
-    // Makes the rename itself durable. The new file is in place either way; keeping the key
-    // dirty just means the next Save() writes it again.
-    if (!SyncFolder(folder)) {
-        Report("cannot sync folder", folder, errno);
-        return false;
-    }
-    return true;
+bool PersistentStore::WaitForWrites() {
+    return writer->Wait();
 }
 
 } // namespace platform
