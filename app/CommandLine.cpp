@@ -35,7 +35,7 @@ const char* CommandLine::Usage() {
            "  --dump-ui             print every visible button and text, worker and work spot once\n"
            "                        start-up has finished and again at exit\n"
            "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
-           "  --stats               print frame counts and update/render times at exit\n"
+           "  --stats               print start-up time, whole-frame, update and render times at exit\n"
            "  --autoplay greedy     an automatic player plays through the touch input (see README)\n"
            "  --report DIR          write DIR/run.csv, one row per second of game time, and plots of it\n";
 }

@@ -4,19 +4,29 @@
 #include <cstdio>
 #include <vector>
 
-// Per-frame timings for --stats: the game update (everything but drawing) and rendering.
+// Timings for --stats: start-up (from the program's start to its first frame on screen, and to
+// the game being ready to play), whole frames (input, update, drawing and presenting: what pacing
+// feels), and within them the game update (everything but drawing) and rendering.
 class FrameStats {
 public:
-    void BeginFrame() { start = Clock::now(); }
-    void EndFrame(double renderSeconds) {
-        const double total = std::chrono::duration<double>(Clock::now() - start).count();
-        render.push_back(renderSeconds * 1000.0);
-        update.push_back((total - renderSeconds) * 1000.0);
-    }
+    using Clock = std::chrono::steady_clock;
+
+    // When static initialisation of the program ran: as close to the process start as the
+    // program itself can see.
+    static Clock::time_point ProgramStart();
+
+    void BeginFrame();
+    void BeginUpdate() { updateStart = Clock::now(); }
+    void EndUpdate(double renderSeconds);
+    // After presenting: the first call marks the first frame on screen (headless: the first frame run).
+    void EndFrame();
+    // The game has finished start-up (its first playable frame).
+    void MarkLoaded();
+
     void Print(std::FILE* out) const;
 
 private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start;
-    std::vector<double> update, render;
+    Clock::time_point frameStart, updateStart;
+    double firstFrameMs = -1.0, loadedMs = -1.0;
+    std::vector<double> whole, update, render;
 };

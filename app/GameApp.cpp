@@ -159,6 +159,7 @@ bool OpenEngine(Session& s) {
 // Once start-up has finished: replays and recordings count frames from the next one.
 void OnStarted(Session& s) {
     s.started = true;
+    s.stats.MarkLoaded();
     if (!s.cl.reportDir.empty()) {
         const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
         s.report = std::make_unique<RunReport>(
@@ -186,12 +187,14 @@ int RunFrames(Session& s) {
     try {
         for (;;) {
             if (s.cl.frames && s.frame >= *s.cl.frames) break;
+            s.stats.BeginFrame();
             if (s.window && !s.window->PumpEvents()) break;
             const float dt = s.window && !s.cl.fixedDt ? s.window->FrameDelta() : fixedDt;
-            s.stats.BeginFrame();
+            s.stats.BeginUpdate();
             s.engine.Frame(dt);
-            s.stats.EndFrame(s.window ? s.window->LastRenderSeconds() : 0.0);
+            s.stats.EndUpdate(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
+            s.stats.EndFrame();
             ++s.frame;
             if (GameMain* main = s.report ? s.Playing() : nullptr)
                 if (!s.report->AfterFrame(platform::Time::deltaTime, *main,

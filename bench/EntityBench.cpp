@@ -11,12 +11,16 @@
 #include "runtime/GameEvent.h"
 #include "shell/GameTypes.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tamsel;
@@ -67,6 +71,45 @@ void BM_PlainLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(w.components.front()->proceed);
 }
 
+// The two walks taken in turn within one run, so that a busy machine slows both alike; the order
+// alternates so that neither always finds the components the other just brought into cache.
+void BM_ForeachAgainstPlainLoop(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    World& w = WorldOf(static_cast<int>(state.range(0)));
+    double foreachSeconds = 0.0, plainSeconds = 0.0;
+    auto foreach = [&] {
+        const auto start = Clock::now();
+        w.manager.Foreach<TapEffectGroup>([](TapEffectGroup& g) { g.data1->proceed += 1.0f; });
+        benchmark::ClobberMemory();
+        foreachSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto plain = [&] {
+        const auto start = Clock::now();
+        for (TapEffectComponent* c : w.components)
+            c->proceed += 1.0f;
+        benchmark::ClobberMemory();
+        plainSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    bool foreachFirst = true;
+    for (auto _ : state) {
+        if (foreachFirst) {
+            foreach ()
+                ;
+            plain();
+        } else {
+            plain();
+            foreach ()
+                ;
+        }
+        foreachFirst = !foreachFirst;
+    }
+    benchmark::DoNotOptimize(w.components.front()->proceed);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["foreach_us"] = foreachSeconds / n * 1e6;
+    state.counters["plain_us"] = plainSeconds / n * 1e6;
+    state.counters["ratio"] = plainSeconds > 0.0 ? foreachSeconds / plainSeconds : 0.0;
+}
+
 // A work spot with a build spot joins four chunks (the four work spot groups).
 void BM_AnnounceWithdraw(benchmark::State& state) {
     platform::Scene scene("bench", true);
@@ -91,34 +134,8 @@ void BM_AnnounceWithdraw(benchmark::State& state) {
 // Medians of a few repetitions: the ratios should not hinge on one noisy run.
 BENCHMARK(BM_Foreach)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(BM_PlainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(BM_ForeachAgainstPlainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_AnnounceWithdraw)->Unit(benchmark::kNanosecond)->Repetitions(5);
-
-// Keeps each benchmark's time per iteration (ns) while printing the usual table: the median when
-// repetitions give one, else the last run.
-class CapturingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    // No colours: the RATIO lines after the table must start clean.
-    CapturingReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto& id = run.run_name;
-            const std::string name = id.function_name + (id.args.empty() ? "" : "/" + id.args);
-            if (run.run_type == Run::RT_Iteration && !medians.count(name))
-                nanoseconds[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                nanoseconds[name] = run.GetAdjustedRealTime();
-                medians.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> medians;
-};
 
 } // namespace
 
@@ -126,17 +143,20 @@ int main(int argc, char** argv) {
     InitGameTypeNumbers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CapturingReporter reporter;
+    bench::CapturingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const std::string& a, const std::string& b) {
-        if (t.count(a) && t.count(b) && t[b] > 0) std::printf("RATIO %s %.3f\n", name, t[a] / t[b]);
+        if (reporter.Has(a) && reporter.Has(b) && t[b] > 0) bench::PrintRatio(name, t[a] / t[b]);
     };
-    ratio("foreach_10k", "BM_Foreach/10000", "BM_PlainLoop/10000");
-    ratio("foreach_100k", "BM_Foreach/100000", "BM_PlainLoop/100000");
-    if (t.count("BM_AnnounceWithdraw"))
-        std::printf("RATIO announce_withdraw_ns_per_chunk %.3f\n", t["BM_AnnounceWithdraw"] / 4.0);
+    ratio("foreach_10k_separate", "BM_Foreach/10000", "BM_PlainLoop/10000");
+    ratio("foreach_100k_separate", "BM_Foreach/100000", "BM_PlainLoop/100000");
+    for (const auto& [name, label] : {std::pair{"BM_ForeachAgainstPlainLoop/10000", "foreach_10k"},
+                                      std::pair{"BM_ForeachAgainstPlainLoop/100000", "foreach_100k"}})
+        if (reporter.Has(name)) bench::PrintRatio(label, reporter.Counter(name, "ratio"));
+    if (reporter.Has("BM_AnnounceWithdraw"))
+        bench::PrintRatio("announce_withdraw_ns_per_chunk", t["BM_AnnounceWithdraw"] / 4.0);
     return 0;
 }

@@ -1,12 +1,22 @@
-// Loading a scene whose objects form one long parent chain: the cost per object must not grow
-// with the depth. Listed root first and leaf first, with a behaviour on every object so that
-// waking them is measured too.
+// Loading content must cost no more than linearly in its size. A scene whose objects form one
+// long parent chain: the cost per object must not grow with the depth (listed root first and leaf
+// first, with a behaviour on every object so that waking them is measured too). And the game's
+// whole start-up over the stress level (StressLevel.h) and over one ten times its size: loading
+// the scene and the level, building the navigation mesh, filing the entities and restoring the
+// saved workers, up to the first playable frame. Prints RATIO load_10x_vs_1x after the table
+// (goal: at most about 10).
 
 #include "platform/EngineTypes.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/SceneObject.h"
 
+#include "shell/GameTypes.h"
+
+#include "BenchReport.h"
+#include "StressLevel.h"
+
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,4 +63,41 @@ BENCHMARK(BM_LoadChain)
     ->ArgNames({"depth", "leafFirst"})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Start-up over the stress level at `scale` times its size (200 workers); the content is written
+// once, each iteration boots the game over it until it is ready to play.
+void BM_LoadLevel(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const stress::Shape shape = stress::Shape::For(200 * scale);
+    const fs::path content = stress::WriteContent(shape, "load-" + std::to_string(scale));
+    int frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto game = std::make_unique<stress::Game>(content, 7);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        frames = game->bootFrames;
+        benchmark::DoNotOptimize(game->main);
+    }
+    state.counters["workers"] = shape.workers + shape.carriers;
+    state.counters["boot_frames"] = frames;
+    fs::remove_all(content);
+}
+BENCHMARK(BM_LoadLevel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::RegisterEngineTypes();
+    RegisterGameTypes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::CapturingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto& t = reporter.nanoseconds;
+    if (reporter.Has("BM_LoadLevel/1") && reporter.Has("BM_LoadLevel/10"))
+        bench::PrintRatio("load_10x_vs_1x", t["BM_LoadLevel/10"] / t["BM_LoadLevel/1"]);
+    return 0;
+}

@@ -103,6 +103,7 @@ public:
                 std::byte* base = blocks[b].get(); // blocks never move, only their list grows
                 const size_t n = count - first < instancesPerBlock ? count - first : instancesPerBlock;
                 for (size_t j = 0; j < n; ++j) {
+                    if (j + prefetchAhead < n) PrefetchMember<T>(base + (j + prefetchAhead) * StrideOf<T>());
                     T* g = std::launder(reinterpret_cast<T*>(base + j * StrideOf<T>()));
                     if (g->isActivated && !visit(*g)) return false;
                 }
@@ -124,6 +125,19 @@ private:
     static constexpr size_t instancesPerBlock = 256;
     static constexpr size_t instanceAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
     size_t stride = 0; // 0: heap instances
+
+    // The instances stream in order, but the components they point to lie wherever their entities
+    // were made: the membership component (data1, which nearly every callback reads) is asked for
+    // a few places ahead, so its fetch overlaps the callbacks before it. A prefetch never faults,
+    // so the stale pointer of a free place does no harm.
+    static constexpr size_t prefetchAhead = 16;
+    template <class T>
+    static void PrefetchMember(const std::byte* at) {
+        if constexpr (requires(const T& g) { g.data1; }) {
+            const T* g = std::launder(reinterpret_cast<const T*>(at));
+            __builtin_prefetch(g->data1, 1);
+        }
+    }
 
     template <class T>
     static constexpr size_t StrideOf() {

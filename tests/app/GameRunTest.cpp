@@ -83,6 +83,42 @@ TEST_F(GameRun, BadContentStopsWithOneLineNamingTheFile) {
     EXPECT_NE(r.out.find("ResourcesData"), std::string::npos) << r.out;
 }
 
+// The --stats lines as the README gives them; -1 where a line or value is missing.
+struct Stats {
+    int frames = -1;
+    double firstFrame = -1.0, loaded = -1.0, mean = -1.0, p99 = -1.0, max = -1.0;
+};
+
+Stats ReadStats(const std::string& out) {
+    Stats s;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::sscanf(line.c_str(), "frames %d", &s.frames);
+        std::sscanf(line.c_str(), "startup ms first frame %lf loaded %lf", &s.firstFrame, &s.loaded);
+        std::sscanf(line.c_str(), "frame ms mean %lf p99 %lf max %lf", &s.mean, &s.p99, &s.max);
+    }
+    return s;
+}
+
+TEST_F(GameRun, StatsGiveTheStartUpTimesAndTheWholeFrames) {
+    RunResult r = RunGame("--headless --frames 60 --stats --data-dir " + (dir / "d").string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Stats s = ReadStats(r.out);
+    EXPECT_EQ(s.frames, 60) << r.out;
+    EXPECT_GT(s.firstFrame, 0.0) << r.out;
+    EXPECT_GE(s.loaded, s.firstFrame) << r.out;
+    EXPECT_GE(s.p99, 0.0) << r.out;
+    EXPECT_GE(s.max, s.p99) << r.out;
+
+    // One frame is too few for start-up to finish: the game never became ready.
+    r = RunGame("--headless --frames 1 --stats --data-dir " + (dir / "e").string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    s = ReadStats(r.out);
+    EXPECT_EQ(s.frames, 1) << r.out;
+    EXPECT_GT(s.firstFrame, 0.0) << r.out;
+    EXPECT_EQ(s.loaded, -1.0) << r.out;
+}
+
 TEST_F(GameRun, DumpUiListsTheVisibleButtonsAndTexts) {
     RunResult r = RunGame("--headless --frames 60 --dump-ui --data-dir " + (dir / "d").string());
     ASSERT_EQ(r.exitCode, 0) << r.out;

@@ -57,7 +57,40 @@ struct Counter : SceneBehaviour {
     void LateUpdate() override { log->push_back(tag + ".late"); }
 };
 
+// The scene calls each frame only the behaviours whose type has an Update or LateUpdate: one
+// inherited from a base counts, and Start comes to every behaviour.
+struct Ticking : SceneBehaviour {
+    static inline int starts = 0, updates = 0, lates = 0;
+    void Start() override { ++starts; }
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lates; }
+};
+struct InheritsTicking : Ticking {};
+struct StartsOnly : SceneBehaviour {
+    static inline int starts = 0;
+    void Start() override { ++starts; }
+};
+
 } // namespace
+
+TEST(Scene, InheritedUpdatesAreCalledAndStartComesToBehavioursWithoutOne) {
+    BehaviourRegistry::Register<InheritsTicking>("InheritsTicking");
+    Ticking::starts = Ticking::updates = Ticking::lates = StartsOnly::starts = 0;
+    Scene models("templates");
+    models.CreateObject("model")->AddBehaviour<InheritsTicking>();
+    Scene world("world", true);
+    world.CreateObject("inCode")->AddBehaviour<InheritsTicking>();
+    world.CreateObject("plain")->AddBehaviour<StartsOnly>();
+    Instantiate(*models.Objects().front(), world); // made through the type registry
+    for (int frame = 0; frame < 2; ++frame) {
+        world.Update();
+        world.LateUpdate();
+    }
+    EXPECT_EQ(Ticking::starts, 2);
+    EXPECT_EQ(Ticking::updates, 4);
+    EXPECT_EQ(Ticking::lates, 4);
+    EXPECT_EQ(StartsOnly::starts, 1);
+}
 
 TEST(Transform, WorldAndLocalFollowTheParentChain) {
     Scene scene;

@@ -169,8 +169,10 @@ void Animator::SetTrigger(int hash) {
     if (!Ready()) return;
     auto it = bound.rt.parameterByHash.find(hash);
     if (it != bound.rt.parameterByHash.end() &&
-        bound.rt.parameters[size_t(it->second)].kind == AnimatorParameterKind::Trigger)
+        bound.rt.parameters[size_t(it->second)].kind == AnimatorParameterKind::Trigger) {
         bound.triggers[size_t(it->second)] = 1;
+        bound.anyTrigger = true;
+    }
 }
 
 void Animator::ResetTrigger(int hash) {
@@ -222,6 +224,18 @@ double Animator::Rate(int layer, int state) const {
 void Animator::Advance(float dt) {
     if (!(dt >= 0.0f) || !std::isfinite(dt) || !Ready()) return;
 
+    if (bound.anyTrigger) TakeTransitions();
+
+    const double seconds = speed > 0.0f && std::isfinite(speed) ? double(dt) * speed : 0.0;
+    const unsigned bindAt = bindSerial;
+    for (size_t l = 0; l < bound.layers.size(); ++l) {
+        if (!AdvanceLayer(int(l), seconds)) return; // a handler destroyed this animator
+        if (bindSerial != bindAt) return;           // a handler swapped the controller
+    }
+    ApplyPose();    Pose();
+}
+
+void Animator::TakeTransitions() {
     std::vector<int> taken;
     for (size_t l = 0; l < bound.layers.size(); ++l) {
         LayerPlay& play = bound.layers[l];
@@ -235,15 +249,9 @@ void Animator::Advance(float dt) {
     }
     for (int t : taken)
         bound.triggers[size_t(t)] = 0;
-
-    const double seconds = speed > 0.0f && std::isfinite(speed) ? double(dt) * speed : 0.0;
-    const unsigned bindAt = bindSerial;
-    for (size_t l = 0; l < bound.layers.size(); ++l) {
-        if (!AdvanceLayer(int(l), seconds)) return; // a handler destroyed this animator
-        if (bindSerial != bindAt) return;           // a handler swapped the controller
-    }
-    ApplyPose();
-    Pose();
+    // A trigger no transition took stays set for a later frame.
+    bound.anyTrigger =
+        std::find(bound.triggers.begin(), bound.triggers.end(), char(1)) != bound.triggers.end();
 }
 
 void Animator::ApplyPose() {

@@ -140,6 +140,8 @@ private:
         std::string error;
         std::vector<float> floats;
         std::vector<char> triggers;
+        // False while no trigger is set: most frames of most animators then skip the transitions.
+        bool anyTrigger = false;
         std::vector<LayerPlay> layers;
         // Per motion target: its transform (null when no object has the name) and rest pose,
         // found at the first pose.
@@ -158,6 +160,7 @@ private:
     bool Ready() const { return Bind().error.empty() && bound.controller; }
     int ResolveLayer(int stateHash, int layer, int& stateIndex) const;
     void Enter(int layer, int state, double startTime, double fadeSeconds);
+    void TakeTransitions();
     double Rate(int layer, int state) const;
     // Both false when a handler destroyed this animator: then nothing of it may be touched.
     bool AdvanceLayer(int layer, double seconds);

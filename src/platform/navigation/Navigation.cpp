@@ -34,11 +34,14 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
     p.height = std::max(NonNegative(a.height), 0.01f);
     p.maxAcceleration = NonNegative(a.acceleration);
     p.maxSpeed = NonNegative(a.speed);
-    p.collisionQueryRange = std::max(p.radius * 12.0f, 0.1f);
+    p.collisionQueryRange = std::max(p.radius * 8.0f, 0.1f);
     p.pathOptimizationRange = std::max(p.radius * 30.0f, 0.1f);
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    // An agent held at speed 0 has no velocity to choose, yet sampling one for it is the costliest
+    // step of the crowd (carriers wait in a crowd at a full pile).
+    if (p.maxSpeed <= 0.0f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -67,8 +70,11 @@ Navigation::~Navigation() {
 
 bool Navigation::Refresh() {
     const auto& all = scene.Behaviours();
-    const int walkLayer = Layers::NameToLayer(settings.walkableLayerName);
-    const int blockLayer = Layers::NameToLayer(settings.obstacleLayerName);
+    // Layer names are looked up only when there is something new to look at: this runs every frame.
+    if (scanned < all.size()) {
+        walkLayer = Layers::NameToLayer(settings.walkableLayerName);
+        blockLayer = Layers::NameToLayer(settings.obstacleLayerName);
+    }
     for (; scanned < all.size(); ++scanned) {
         SceneBehaviour* b = all[scanned];
         if (auto* agent = dynamic_cast<NavAgent*>(b)) {
@@ -98,9 +104,9 @@ void Navigation::Rebuild() {
         return;
     }
     dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-    avoid.adaptiveDivs = 7;
+    avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 3;
+    avoid.adaptiveDepth = 1;
     crowd->setObstacleAvoidanceParams(0, &avoid);
     for (NavAgent* a : agents)
         Sync(*a);

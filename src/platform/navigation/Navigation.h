@@ -61,6 +61,7 @@ private:
     std::unique_ptr<dtCrowd, CrowdFree> crowd;
     std::vector<NavAgent*> agents;
     size_t scanned = 0;
+    int walkLayer = -1, blockLayer = -1; // of the last scan
     bool dirty = true;
 
     void Rebuild();

@@ -1,5 +1,7 @@
 #include "platform/scene/Scene.h"
 
+#include <cstddef>
+
 namespace platform {
 
 Scene::Scene(std::string sceneName, bool isRunning) : name(std::move(sceneName)), running(isRunning) {}
@@ -48,6 +50,9 @@ SceneObject* Scene::Find(std::string_view objectName) const {
 
 void Scene::Register(SceneBehaviour* behaviour) {
     behaviours.push_back(behaviour);
+    if (!behaviour->started) unstarted.push_back(behaviour);
+    if (behaviour->updates) updating.push_back(behaviour);
+    if (behaviour->lateUpdates) lateUpdating.push_back(behaviour);
     if (!running) return;
     if (batchDepth > 0)
         pendingAwake.push_back(behaviour);
@@ -101,23 +106,31 @@ void Scene::AwakeActive(SceneObject* root) {
 
 void Scene::Update() {
     // Behaviours added during the pass wait for the next frame.
-    const size_t count = behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
-        SceneBehaviour* b = behaviours[i];
-        if (!b->awoken || !b->IsActiveAndEnabled() || b->started) continue;
+    const size_t updateCount = updating.size();
+    const size_t pending = unstarted.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < pending; ++i) {
+        SceneBehaviour* b = unstarted[i];
+        if (b->started) continue;
+        if (!b->awoken || !b->IsActiveAndEnabled()) {
+            unstarted[kept++] = b;
+            continue;
+        }
         b->started = true;
-        b->Start();
+        b->Start(); // may register more: they land after `pending` and stay
     }
-    for (size_t i = 0; i < count; ++i) {
-        SceneBehaviour* b = behaviours[i];
+    unstarted.erase(unstarted.begin() + static_cast<std::ptrdiff_t>(kept),
+                    unstarted.begin() + static_cast<std::ptrdiff_t>(pending));
+    for (size_t i = 0; i < updateCount; ++i) {
+        SceneBehaviour* b = updating[i];
         if (b->started && b->IsActiveAndEnabled()) b->Update();
     }
 }
 
 void Scene::LateUpdate() {
-    const size_t count = behaviours.size();
+    const size_t count = lateUpdating.size();
     for (size_t i = 0; i < count; ++i) {
-        SceneBehaviour* b = behaviours[i];
+        SceneBehaviour* b = lateUpdating[i];
         if (b->started && b->IsActiveAndEnabled()) b->LateUpdate();
     }
 }

@@ -67,6 +67,12 @@ public:
 private:
     std::vector<std::unique_ptr<SceneObject>> objects;
     std::vector<SceneBehaviour*> behaviours; // in creation order: the scene's update order
+    // Parts of `behaviours`, in the same order, so a frame walks only what it has to call: those
+    // not started yet, and those whose type has an Update or a LateUpdate. A level holds thousands
+    // of behaviours (renderers, colliders, entity holders) that have neither.
+    std::vector<SceneBehaviour*> unstarted;
+    std::vector<SceneBehaviour*> updating;
+    std::vector<SceneBehaviour*> lateUpdating;
     std::vector<SceneBehaviour*> pendingAwake;
     int batchDepth = 0;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 namespace platform {
 
 class SceneObject;
@@ -31,6 +33,19 @@ public:
     // Lifecycle bookkeeping of the scene.
     bool awoken = false;
     bool started = false;
+    // Whether the type has an Update or a LateUpdate of its own; the scene calls only those each
+    // frame. Set where behaviours are made (SceneObject::AddBehaviour, the type registry) by
+    // PhasesOf; one made anywhere else is called in both phases.
+    bool updates = true;
+    bool lateUpdates = true;
 };
+
+// Marks which per-frame calls a behaviour type overrides (an inherited override counts).
+template <class T>
+void SetPhasesOf(SceneBehaviour& b) {
+    static_assert(std::is_base_of_v<SceneBehaviour, T>);
+    b.updates = !std::is_same_v<decltype(&T::Update), void (SceneBehaviour::*)()>;
+    b.lateUpdates = !std::is_same_v<decltype(&T::LateUpdate), void (SceneBehaviour::*)()>;
+}
 
 } // namespace platform

@@ -39,6 +39,7 @@ public:
     template <class T, class... Args>
     T* AddBehaviour(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        SetPhasesOf<T>(*owned);
         T* raw = owned.get();
         Attach(std::move(owned));
         return raw;

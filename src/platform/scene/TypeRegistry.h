@@ -5,6 +5,7 @@
 
 #include "platform/assets/JsonFields.h"
 #include "platform/scene/Reflection.h"
+#include "platform/scene/SceneBehaviour.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -58,7 +59,11 @@ public:
         Entry& e = entries.emplace_back();
         e.name = std::move(name);
         e.type = std::type_index(typeid(T));
-        e.create = []() -> std::unique_ptr<Root> { return std::make_unique<T>(); };
+        e.create = []() -> std::unique_ptr<Root> {
+            auto made = std::make_unique<T>();
+            if constexpr (std::is_base_of_v<SceneBehaviour, T>) SetPhasesOf<T>(*made);
+            return made;
+        };
         e.copyFields = [](Root& dst, const Root& src, CloneContext& ctx) {
             if constexpr (reflect::Reflected<T>)
                 reflect::CopyFields(static_cast<T&>(dst), static_cast<const T&>(src), ctx);

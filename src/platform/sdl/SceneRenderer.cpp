@@ -15,39 +15,41 @@ namespace platform::sdl {
 
 namespace {
 
+// Lit per vertex: on a CPU rasteriser the fragments are the cost, and the game's meshes are
+// primitives whose faces are flat or finely divided.
 const char* meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec3 vLocal;
+uniform vec4 uColor;
+uniform vec3 uLightDir; // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec3 vLit;
+out vec2 vLocal;
 void main() {
-    vLocal = aPosition;
-    vNormal = uNormalMatrix * aNormal;
+    vLocal = aPosition.xz;
+    float diffuse = max(dot(normalize(uNormalMatrix * aNormal), uLightDir), 0.0);
+    vLit = uColor.rgb * (uAmbient + uLightColor * diffuse);
     gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0));
 }
 )";
 
 const char* meshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vLocal;
+in vec3 vLit;
+in vec2 vLocal;
 uniform vec4 uColor;
-uniform vec3 uLightDir; // towards the light
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform int uShadow;
 out vec4 fragColor;
 void main() {
     if (uShadow != 0) {
-        float r = length(vLocal.xz) * 2.0;
+        float r = length(vLocal) * 2.0;
         fragColor = vec4(0.0, 0.0, 0.0, uColor.a * (1.0 - smoothstep(0.1, 1.0, r)));
         return;
     }
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+    fragColor = vec4(vLit, uColor.a);
 }
 )";
 
