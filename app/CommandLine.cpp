@@ -18,7 +18,8 @@ const char* CommandLine::Usage() {
     return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets "
            "DIR]\n"
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
-           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats] [--help]\n"
+           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats] [--check-invariants]\n"
+           "                 [--help]\n"
            "\n"
            "  --headless            run without a window (needs --frames); fixed frame time\n"
            "  --frames N            stop after N frames (a windowed game otherwise runs until closed)\n"
@@ -32,7 +33,9 @@ const char* CommandLine::Usage() {
            "  --dump-ui             print every visible button and text, worker and work spot once\n"
            "                        start-up has finished and again at exit\n"
            "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
-           "  --stats               print frame counts and update/render times at exit\n";
+           "  --stats               print frame counts and update/render times at exit\n"
+           "  --check-invariants    check the world's invariants every simulated second and the\n"
+           "                        memory at the end against a sixth of the way in (exit 3 if broken)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -52,6 +55,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.dumpUi = true;
         } else if (a == "--stats") {
             cl.stats = true;
+        } else if (a == "--check-invariants") {
+            cl.checkInvariants = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--frames" || a == "--screenshot-frame") {

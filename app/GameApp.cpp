@@ -21,6 +21,7 @@
 #include "shell/Singleton.h"
 
 #include "FrameStats.h"
+#include "InvariantWatch.h"
 #include "WindowLoop.h"
 
 #include <cerrno>
@@ -76,6 +77,7 @@ struct Session {
     platform::Engine engine;
     std::unique_ptr<WindowLoop> window;
     FrameStats stats;
+    std::optional<InvariantWatch> watch;
     bool started = false;
     long frame = 0;
 
@@ -135,6 +137,7 @@ void OnStarted(Session& s) {
 // Frames until the count is reached, the window closes or the game quits; the exit code.
 int RunFrames(Session& s) {
     const float fixedDt = s.cl.fixedDt.value_or(1.0f / 60.0f);
+    if (s.cl.checkInvariants) s.watch.emplace(fixedDt, s.cl.frames);
     try {
         for (;;) {
             if (s.cl.frames && s.frame >= *s.cl.frames) break;
@@ -147,11 +150,13 @@ int RunFrames(Session& s) {
             ++s.frame;
 
             if (s.engine.QuitRequested()) return s.engine.ExitCode();
+            if (s.watch && s.started && !s.watch->AfterFrame(s.engine, s.frame)) return 3;
             // The scene is searched only until start-up has finished, not every frame of play.
             GameMain* main = s.started ? nullptr : FindGameMain(s.engine);
             if (main && main->IsLoaded()) OnStarted(s);
         }
         if (s.window && !s.cl.screenshotFile.empty() && !s.window->FinalScreenshot()) return 1;
+        if (s.watch && !s.watch->AtEnd(s.frame)) return 3;
     } catch (const std::exception& e) {
         platform::Log::Error(e.what());
         return 1;
