@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "autoplay/AutoPlayer.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -18,8 +20,8 @@ const char* CommandLine::Usage() {
     return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets "
            "DIR]\n"
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
-           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats] [--check-invariants]\n"
-           "                 [--help]\n"
+           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats] [--autoplay greedy]\n"
+           "                 [--report DIR] [--check-invariants] [--help]\n"
            "\n"
            "  --headless            run without a window (needs --frames); fixed frame time\n"
            "  --frames N            stop after N frames (a windowed game otherwise runs until closed)\n"
@@ -34,6 +36,8 @@ const char* CommandLine::Usage() {
            "                        start-up has finished and again at exit\n"
            "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
            "  --stats               print frame counts and update/render times at exit\n"
+           "  --autoplay greedy     an automatic player plays through the touch input (see README)\n"
+           "  --report DIR          write DIR/run.csv, one row per second of game time, and plots of it\n"
            "  --check-invariants    check the world's invariants every simulated second and the\n"
            "                        memory at the end against a sixth of the way in (exit 3 if broken)\n";
 }
@@ -100,6 +104,22 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (a == "--record") cl.recordFile = *v;
             if (a == "--screenshot") cl.screenshotFile = *v;
             if (a == "--dump-state") cl.dumpStateFile = *v;
+        } else if (a == "--autoplay") {
+            const std::string* v = value("a strategy (greedy)");
+            if (!v) return std::nullopt;
+            if (!AutoPlayer::Knows(*v)) {
+                error = "--autoplay: '" + *v + "' is not a strategy (greedy)";
+                return std::nullopt;
+            }
+            cl.autoplay = *v;
+        } else if (a == "--report") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--report needs a folder";
+                return std::nullopt;
+            }
+            cl.reportDir = *v;
         } else if (a == "--window") {
             const std::string* v = value("WxH");
             if (!v) return std::nullopt;
@@ -128,6 +148,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     }
     if (cl.screenshotFrame && cl.screenshotFile.empty()) {
         error = "--screenshot-frame needs --screenshot FILE.png";
+        return std::nullopt;
+    }
+    if (!cl.autoplay.empty() && !cl.replayFile.empty()) {
+        error = "--autoplay and --replay both feed the input: choose one";
         return std::nullopt;
     }
     if (!cl.replayFile.empty() && !cl.recordFile.empty() && cl.replayFile == cl.recordFile) {

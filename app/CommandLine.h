@@ -16,6 +16,8 @@ struct CommandLine {
     std::string recordFile;
     std::string screenshotFile;
     std::string dumpStateFile;
+    std::string autoplay;  // the automatic player's strategy, empty for none
+    std::string reportDir; // --report DIR
     std::optional<long> screenshotFrame;
     int windowWidth = 540;
     int windowHeight = 960;

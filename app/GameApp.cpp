@@ -1,6 +1,9 @@
 #include "GameApp.h"
 
+#include "autoplay/AutoPlayer.h"
+#include "autoplay/RunReport.h"
 #include "characters/CharacterDump.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
@@ -12,6 +15,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/physics/Contacts.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -76,10 +81,24 @@ struct Session {
     platform::PersistentStore store;
     platform::Engine engine;
     std::unique_ptr<WindowLoop> window;
+    std::unique_ptr<AutoPlayer> autoplayer;
+    std::unique_ptr<RunReport> report;
     FrameStats stats;
     std::optional<InvariantWatch> watch;
     bool started = false;
     long frame = 0;
+    GameMain* main = nullptr; // once started, of the scene mainScene
+    platform::Scene* mainScene = nullptr;
+
+    // The loaded game of the running scene, found again after a reload; none before start-up.
+    GameMain* Playing() {
+        if (!started || !engine.ActiveScene()) return nullptr;
+        if (engine.ActiveScene() != mainScene) {
+            mainScene = engine.ActiveScene();
+            main = FindGameMain(engine);
+        }
+        return main && main->IsLoaded() ? main : nullptr;
+    }
 
     explicit Session(const CommandLine& commandLine)
         : cl(commandLine), assets(FindAssets(commandLine)),
@@ -102,6 +121,7 @@ bool OpenInputs(Session& s) {
 
 bool OpenEngine(Session& s) {
     Singleton::store = &s.store;
+    platform::Application::dataPath = s.store.Folder().string();
     s.assets.Install(s.engine);
     platform::Input::Reset();
     if (!s.cl.headless) {
@@ -114,9 +134,18 @@ bool OpenEngine(Session& s) {
     } else {
         platform::Input::mouseStandsInForTouch = true;
     }
+    if (!s.cl.autoplay.empty()) {
+        s.autoplayer = std::make_unique<AutoPlayer>(s.cl.autoplay);
+        // Its events are queued before the input step reads them, as a replay's are.
+        s.engine.inputPhase.push_back([&s] {
+            if (GameMain* main = s.Playing())
+                s.autoplayer->Frame(*s.engine.ActiveScene(), *main, platform::Time::deltaTime);
+        });
+    }
     platform::InstallInput(s.engine, s.replay ? &*s.replay : nullptr, s.recorder.get());
     platform::InstallAnimation(s.engine);
     platform::InstallNavigation(s.engine);
+    platform::InstallPhysicsContacts(s.engine);
     try {
         s.engine.SetScene(s.assets.LoadScene("GameScene"));
     } catch (const std::exception& e) {
@@ -129,6 +158,22 @@ bool OpenEngine(Session& s) {
 // Once start-up has finished: replays and recordings count frames from the next one.
 void OnStarted(Session& s) {
     s.started = true;
+    if (!s.cl.reportDir.empty()) {
+        const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+        s.report = std::make_unique<RunReport>(
+            s.cl.reportDir, resources ? static_cast<int>(resources->mergeableTypes.size()) : 0);
+        GameMain* main = s.Playing();
+        if (main && !s.report->Start(*main, 0)) s.engine.Quit(1);
+        if (s.autoplayer) {
+            // What the player did, beside the table, for whoever reads the run.
+            auto log = std::make_shared<std::ofstream>(fs::path(s.cl.reportDir) / "actions.log");
+            s.autoplayer->onAction = [log](double seconds, const std::string& what) {
+                char at[32];
+                std::snprintf(at, sizeof at, "%.2f ", seconds);
+                *log << at << what << "\n";
+            };
+        }
+    }
     if (s.replay) s.replay->Start();
     if (s.recorder) s.recorder->Start();
     if (s.cl.dumpUi) DumpUi(s.engine, "start");
@@ -148,6 +193,10 @@ int RunFrames(Session& s) {
             s.stats.EndFrame(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
             ++s.frame;
+            if (GameMain* main = s.report ? s.Playing() : nullptr)
+                if (!s.report->AfterFrame(platform::Time::deltaTime, *main,
+                                          s.autoplayer ? s.autoplayer->Actions() : 0))
+                    return 1;
 
             if (s.engine.QuitRequested()) return s.engine.ExitCode();
             if (s.watch && s.started && !s.watch->AfterFrame(s.engine, s.frame)) return 3;
@@ -202,6 +251,7 @@ int RunGame(const CommandLine& cl) {
     // Each of these reports its own failure; the saved record is not theirs to spoil.
     if (!FinishRecording(s) && exitCode == 0) exitCode = 1;
     if (!DumpState(s) && exitCode == 0) exitCode = 1;
+    if (s.report && !s.report->Finish() && exitCode == 0) exitCode = 1;
     if (cl.stats) s.stats.Print(stdout);
     if (!s.started && exitCode == 0 && cl.frames && *cl.frames > 0 && cl.dumpUi)
         platform::Log::Warning("start-up had not finished after " + std::to_string(s.frame) +

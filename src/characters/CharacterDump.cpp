@@ -5,6 +5,7 @@
 #include "characters/WorkSpotGroup.h"
 #include "core/EntityManager.h"
 #include "economy/ObjectLockComponent.h"
+#include "economy/ObjectLockGroup.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "production/BuildSpotComponent.h"
@@ -86,10 +87,11 @@ std::vector<std::string> CharacterDump::Lines(GameStat& gameStat, Tamsel::Entity
     }
     entityManager.Foreach<WorkSpotGroup>([&](WorkSpotGroup& group) {
         const WorkSpotComponent* ws = group.data1;
-        int freeSlots = 0, lockedSlots = 0;
+        int freeSlots = 0, lockedSlots = 0, working = 0;
         for (const CharacterWorkingSpot& slot : ws->characterWorkingSpots) {
             lockedSlots += slot.isLock ? 1 : 0;
             freeSlots += !slot.isLock && !slot.character ? 1 : 0;
+            working += slot.character && slot.character->currentState == CharacterState::Work ? 1 : 0;
         }
         const auto* lock = group.entity->GetComponent<ObjectLockComponent>();
         Json j;
@@ -101,6 +103,20 @@ std::vector<std::string> CharacterDump::Lines(GameStat& gameStat, Tamsel::Entity
         j["freeSlots"] = freeSlots;
         j["lockedSlots"] = lockedSlots;
         j["locked"] = lock && !lock->isParts && lock->isLock;
+        j["working"] = working;
+        lines.push_back(j.dump());
+    });
+    entityManager.Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
+        const ObjectLockComponent* lock = group.data1;
+        Json j;
+        j["at"] = at;
+        j["entity"] = "Lock";
+        j["type"] = lock->lockType == LockType::OpenArea ? "OpenArea" : "Money";
+        j["screen"] = Screen(gameStat, group.entity);
+        j["price"] = lock->requireMoney;
+        j["parts"] = lock->isParts;
+        j["locked"] = lock->isLock;
+        j["opening"] = lock->isMoving;
         lines.push_back(j.dump());
     });
     return lines;

@@ -1,6 +1,7 @@
 #include "platform/EngineTypes.h"
 
 #include "platform/animation/Animation.h"
+#include "platform/audio/Audio.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -13,6 +14,7 @@ void RegisterEngineTypes() {
     RegisterRenderTypes();
     RegisterUiTypes();
     RegisterAnimationTypes();
+    RegisterAudioTypes();
     RegisterNavigationTypes();
 }
 

@@ -35,7 +35,9 @@ TEST(CommandLine, ReadsEveryOption) {
                      "--dump-ui",
                      "--stats",
                      "--dump-state",
-                     "s.json"});
+                     "s.json",
+                     "--report",
+                     "out"});
     ASSERT_TRUE(cl);
     EXPECT_FALSE(cl->headless);
     EXPECT_EQ(*cl->frames, 120);
@@ -52,6 +54,10 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(cl->dumpUi);
     EXPECT_TRUE(cl->stats);
     EXPECT_EQ(cl->dumpStateFile, "s.json");
+    EXPECT_EQ(cl->reportDir, "out");
+    EXPECT_EQ(cl->autoplay, "");
+    EXPECT_EQ(Parse({"--autoplay", "greedy"})->autoplay, "greedy");
+    EXPECT_TRUE(Parse({"--check-invariants"})->checkInvariants);
 }
 
 TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
@@ -70,6 +76,9 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
         {{"--replay", "x", "--record", "x"}, "same file"},
         {{"--headless", "--frames", "5", "--screenshot", "a.png"}, "needs a window"},
         {{"--screenshot-frame", "3"}, "needs --screenshot"},
+        {{"--autoplay", "lazy"}, "not a strategy"},
+        {{"--autoplay", "greedy", "--replay", "r.txt"}, "both feed the input"},
+        {{"--report", ""}, "needs a folder"},
     };
     for (auto& [args, reason] : cases) {
         std::string error;

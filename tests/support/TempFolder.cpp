@@ -22,10 +22,15 @@ std::string TestName() {
 
 } // namespace
 
-TempFolder::TempFolder(const std::string& tag) {
+TempFolder::TempFolder(const std::string& tag, Where where) {
     static std::atomic<int> made{0};
-    path = std::filesystem::temp_directory_path() / ("mergewood-" + tag + "-" + std::to_string(::getpid()) +
-                                                     "-" + std::to_string(made++) + "-" + TestName());
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    const bool inMemory = where == Where::Memory && std::filesystem::is_directory(memory, ec) &&
+                          ::access(memory.c_str(), W_OK) == 0;
+    path = (inMemory ? memory : std::filesystem::temp_directory_path()) /
+           ("mergewood-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + "-" +
+            TestName());
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
 }

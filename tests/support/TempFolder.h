@@ -11,7 +11,10 @@ namespace support {
 // comes round again.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& tag = "test");
+    enum class Where { Temporary, Memory };
+    // Memory: in /dev/shm where there is one, for runs that save often (a synced write there costs
+    // nothing; on a busy disk whole seconds). Otherwise as Temporary.
+    explicit TempFolder(const std::string& tag = "test", Where where = Where::Temporary);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

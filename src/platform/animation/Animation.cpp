@@ -1,7 +1,9 @@
 #include "platform/animation/Animation.h"
 
 #include "platform/Engine.h"
+#include "platform/animation/AnimationClip.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/LegacyAnimation.h"
 #include "platform/scene/TypeRegistry.h"
 
 #include <memory>
@@ -11,6 +13,8 @@ namespace platform {
 void RegisterAnimationTypes() {
     BehaviourRegistry::Register<Animator>("Animator");
     DataAssetRegistry::Register<AnimatorController>("AnimatorController");
+    BehaviourRegistry::Register<LegacyAnimation>("LegacyAnimation");
+    DataAssetRegistry::Register<AnimationClip>("AnimationClip");
 }
 
 namespace {

@@ -4,7 +4,8 @@ namespace platform {
 
 class Engine;
 
-// Registers the Animator behaviour and the AnimatorController data asset by those names.
+// Registers the Animator and LegacyAnimation behaviours and the AnimatorController and
+// AnimationClip data assets by those names.
 void RegisterAnimationTypes();
 
 // Adds the animators' advance to the engine's animation phase: every enabled Animator on an

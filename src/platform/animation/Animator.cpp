@@ -240,6 +240,21 @@ void Animator::Advance(float dt) {
         if (!AdvanceLayer(int(l), seconds)) return; // a handler destroyed this animator
         if (bindSerial != bindAt) return;           // a handler swapped the controller
     }
+    ApplyPose();
+}
+
+void Animator::ApplyPose() {
+    const AnimatorController& c = *bound.controller;
+    for (size_t l = 0; l < bound.layers.size() && l < c.layers.size(); ++l) {
+        const int state = bound.layers[l].state;
+        if (state < 0 || size_t(state) >= c.layers[l].states.size()) continue;
+        const AnimationClip* clip = c.layers[l].states[size_t(state)].motion;
+        if (!clip) continue;
+        // The clock counts loops up; the clip plays the fraction of the current one.
+        double t = bound.layers[l].time;
+        t = bound.rt.layers[l].states[size_t(state)].loop ? t - std::floor(t) : std::clamp(t, 0.0, 1.0);
+        clip->SampleAnimation(gameObject, static_cast<float>(t * clip->length));
+    }
 }
 
 bool Animator::AdvanceLayer(int layer, double seconds) {

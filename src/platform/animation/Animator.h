@@ -108,8 +108,9 @@ public:
     bool HasState(int layer, int stateHash) const;
     int LayerCount() const;
 
-    // Moves every layer on by dt seconds and fires the events crossed. The engine calls it in
-    // the animation phase for enabled animators on active objects.
+    // Moves every layer on by dt seconds, fires the events crossed, then poses the object from the
+    // clips of the states playing (a speed of 0 holds the pose where Play put the clock). The
+    // engine calls it in the animation phase for enabled animators on active objects.
     void Advance(float dt);
 
     // Reads the controller again (after edits made in code) and starts over from its defaults.
@@ -148,6 +149,8 @@ private:
     // Both false when a handler destroyed this animator: then nothing of it may be touched.
     bool AdvanceLayer(int layer, double seconds);
     bool Dispatch(const std::string& functionName);
+    // Poses the object from each layer's current state's clip, if it has one.
+    void ApplyPose();
 };
 
 } // namespace platform

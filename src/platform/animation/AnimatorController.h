@@ -3,10 +3,12 @@
 // The designer-edited animation state machine: parameters, and per layer its states and the
 // trigger transitions between them. The Animator behaviour plays it.
 
+#include "platform/animation/AnimationClip.h"
 #include "platform/assets/ContentError.h"
 #include "platform/assets/DataAsset.h"
 #include "platform/assets/JsonFields.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +68,8 @@ struct AnimatorState {
     std::vector<AnimatorEvent> events;
     std::string next;          // non-looping only: the state entered when this one ends; empty = hold
     float nextDuration = 0.0f; // seconds of the cross-fade into `next`
+    // Posed onto the animator's object while the state plays; none = no pose.
+    AnimationClip* motion = nullptr;
 
     template <class V>
     void Fields(V& v) {
@@ -77,6 +81,7 @@ struct AnimatorState {
         v("events", events);
         v("next", next);
         v("nextDuration", nextDuration);
+        v("motion", motion);
     }
 };
 
@@ -120,6 +125,16 @@ public:
     void Fields(V& v) {
         v("parameters", parameters);
         v("layers", layers);
+    }
+
+    // The states' clips, layer by layer in state order, each once.
+    std::vector<AnimationClip*> AnimationClips() const {
+        std::vector<AnimationClip*> clips;
+        for (const AnimatorLayer& layer : layers)
+            for (const AnimatorState& state : layer.states)
+                if (state.motion && std::find(clips.begin(), clips.end(), state.motion) == clips.end())
+                    clips.push_back(state.motion);
+        return clips;
     }
 
     // The controller with every name resolved to an index. Built by each Animator when it first

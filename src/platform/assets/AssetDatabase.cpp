@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <unordered_set>
 
@@ -471,6 +472,9 @@ bool AssetDatabase::IsTemplateCached(const std::string& path) const {
 DataAsset* AssetDatabase::LoadDataAsset(const std::string& path) {
     const std::string key = AssetKey(path);
     if (auto it = assets.find(key); it != assets.end()) return it->second.get();
+    if (auto loader = FileLoaders().find(std::filesystem::path(key).extension().string());
+        loader != FileLoaders().end())
+        return LoadFileAsset(key, loader->second);
     return Transaction([&]() -> DataAsset* {
         const json doc = ReadJson(key);
         if (doc.is_object() && !doc.contains("type") && doc.contains("objects"))
@@ -494,6 +498,39 @@ DataAsset* AssetDatabase::LoadDataAsset(const std::string& path) {
         ctx.ResolveReferences();
         return asset;
     });
+}
+
+std::unordered_map<std::string, AssetDatabase::FileLoader>& AssetDatabase::FileLoaders() {
+    static std::unordered_map<std::string, FileLoader> loaders;
+    return loaders;
+}
+
+void AssetDatabase::RegisterFileLoader(std::string extension, FileLoader loader) {
+    FileLoaders()[std::move(extension)] = loader;
+}
+
+DataAsset* AssetDatabase::LoadFileAsset(const std::string& key, FileLoader loader) {
+    const std::filesystem::path full = folder / key;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(full, ec))
+        FailAt(key, std::string(reading.empty() ? "" : "reference to nothing: ") + "there is no file '" + key +
+                        "' under " + folder.string());
+    std::ifstream in(full, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ContentError(key, "", "the file could not be read");
+    std::unique_ptr<DataAsset> made;
+    try {
+        made = loader(bytes, key);
+    } catch (const std::invalid_argument& e) {
+        throw ContentError(key, "", e.what());
+    }
+    made->name = Stem(key);
+    made->assetPath = key;
+    DataAsset* asset = made.get();
+    assets[key] = std::move(made);
+    // Part of the outermost load, so a failure elsewhere in it drops this too.
+    if (loadDepth > 0) addedAssets.push_back(key);
+    return asset;
 }
 
 bool AssetDatabase::IsDataAssetCached(const std::string& path) const {

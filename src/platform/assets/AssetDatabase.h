@@ -42,6 +42,12 @@ public:
     // The root of a template, kept in a non-running scene of its own.
     SceneObject* LoadTemplate(const std::string& path);
     DataAsset* LoadDataAsset(const std::string& path) override;
+    // Data assets kept in a file format of their own (sounds), chosen by the file's extension
+    // (".wav"). A loader throws std::invalid_argument for bad bytes; the load reports it as a
+    // ContentError of the file.
+    using FileLoader = std::unique_ptr<DataAsset> (*)(const std::vector<std::uint8_t>& bytes,
+                                                      const std::string& key);
+    static void RegisterFileLoader(std::string extension, FileLoader loader);
     SceneObject* LoadTemplateRoot(const std::string& path) override { return LoadTemplate(path); }
 
     // A resource by name: nullptr when there is none; bad content throws.
@@ -97,6 +103,8 @@ private:
     [[noreturn]] void FailAt(const std::string& file, const std::string& expected) const;
     std::string AssetKey(const std::string& path) const;
     nlohmann::json ReadJson(const std::string& key) const;
+    DataAsset* LoadFileAsset(const std::string& key, FileLoader loader);
+    static std::unordered_map<std::string, FileLoader>& FileLoaders();
     // A reader for a file of scene objects: "#id" finds the file's own objects in byId.
     ReadContext ObjectFileContext(const std::string& key,
                                   std::unordered_map<std::string, SceneObject*>& byId);

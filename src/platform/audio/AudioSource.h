@@ -15,6 +15,7 @@ public:
 
     template <class V>
     void Fields(V& v) {
+        v("clip", clip);
         v("volume", volume);
         v("mute", mute);
     }
@@ -23,6 +24,13 @@ public:
     void Play();
     // Plays `other` once at volume * volumeScale.
     void PlayOneShot(const AudioClip& other, float volumeScale = 1.0f);
+    // Whether a sound started here is still sounding, by the frame clock (Time::time), so it
+    // reads the same headless and with a device.
+    bool IsPlaying() const;
+
+private:
+    float playingUntil = 0.0f;
+    bool played = false;
 };
 
 } // namespace platform

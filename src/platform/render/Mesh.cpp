@@ -13,6 +13,8 @@ void Mesh::Clear() {
     tangents.clear();
     uvs.clear();
     triangles.clear();
+    boneWeights.clear();
+    bindposes.clear();
     bounds = {};
     ++revision;
 }

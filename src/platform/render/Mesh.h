@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// Up to four bones moving one vertex; the weights of a skinned vertex sum to 1.
+struct BoneWeight {
+    int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+    float weight0 = 0.0f, weight1 = 0.0f, weight2 = 0.0f, weight3 = 0.0f;
+};
+
 // Vertex data on the CPU; the GL backend uploads it. Triangles are index triples whose
 // (b - a) x (c - a) points out of the surface (clockwise seen from outside in our left-handed
 // picture, as in common engines). Tangents carry the bitangent's sign in w:
@@ -22,6 +28,10 @@ public:
     std::vector<glm::vec4> tangents;
     std::vector<glm::vec2> uvs;
     std::vector<std::uint32_t> triangles;
+    // Skinning: one entry per vertex, and per bone the inverse of its pose (relative to the mesh)
+    // when the mesh was bound to it.
+    std::vector<BoneWeight> boneWeights;
+    std::vector<glm::mat4> bindposes;
     Bounds bounds; // local; kept by RecalculateBounds
     // Bumped by Clear, the Recalculate calls and MarkModified so the backend knows to upload again.
     std::uint64_t revision = 0;

@@ -4,6 +4,7 @@
 #include "platform/render/ComputeShader.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/TypeRegistry.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ void RegisterRenderTypes() {
     BehaviourRegistry::Register<Camera>("Camera");
     BehaviourRegistry::Register<MeshRenderer>("MeshRenderer");
     BehaviourRegistry::Register<Light>("Light");
+    BehaviourRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     DataAssetRegistry::Register<ComputeShader>("ComputeShader");
 }
 

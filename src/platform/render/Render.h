@@ -2,7 +2,8 @@
 
 namespace platform {
 
-// Registers the Camera, MeshRenderer and Light behaviours and the ComputeShader data asset by those names.
+// Registers the Camera, MeshRenderer, Light and SkinnedMeshRenderer behaviours and the
+// ComputeShader data asset by those names.
 void RegisterRenderTypes();
 
 } // namespace platform

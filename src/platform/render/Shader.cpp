@@ -14,7 +14,24 @@ PropertyTable& Table() {
     static PropertyTable table;
     return table;
 }
+std::deque<Shader>& Shaders() {
+    static std::deque<Shader> shaders;
+    return shaders;
+}
 } // namespace
+
+Shader* Shader::Find(std::string_view name) {
+    for (Shader& s : Shaders())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+Shader* Shader::Register(std::string_view name) {
+    if (Shader* known = Find(name)) return known;
+    Shader& made = Shaders().emplace_back();
+    made.name = std::string(name);
+    return &made;
+}
 
 int Shader::PropertyToID(std::string_view name) {
     PropertyTable& t = Table();

@@ -1,6 +1,7 @@
 #include "platform/render/Texture2D.h"
 
 #include "platform/render/RenderTexture.h"
+#include "platform/render/ScreenCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +54,18 @@ bool ClipCopy(int srcW, int srcH, int dstW, int dstH, int& sx, int& sy, int& dx,
 }
 } // namespace
 
-Texture2D::Texture2D(int w, int h, TextureFormat f) : width(w), height(h), format(f) {
-    pixels.assign(CheckedPixelCount(w, h) * 4, 0);
+Texture2D::Texture2D(int w, int h, TextureFormat f, bool mips, bool isLinear)
+    : width(w), height(h), format(f), mipChain(mips), linear(isLinear) {
+    const size_t count = CheckedPixelCount(w, h);
+    pixels.assign(count * 4, 0);
+    if (IsFloatFormat(f)) floatPixels.assign(count, glm::vec4(0.0f));
+}
+
+void Texture2D::Store(size_t pixel, glm::vec4 value) {
+    for (int c = 0; c < 4; ++c)
+        pixels[pixel * 4 + static_cast<size_t>(c)] = ToByte(value[c]);
+    if (pixel < floatPixels.size())
+        floatPixels[pixel] = format == TextureFormat::RGBAHalf ? RoundToHalf(value) : value;
 }
 
 size_t Texture2D::Offset(int x, int y, const char* what) const {
@@ -71,21 +82,17 @@ glm::u8vec4 Texture2D::GetPixel32(int x, int y) const {
 }
 
 void Texture2D::SetPixel32(int x, int y, glm::u8vec4 color) {
-    const size_t o = Offset(x, y, "SetPixel32");
-    pixels[o] = color.x;
-    pixels[o + 1] = color.y;
-    pixels[o + 2] = color.z;
-    pixels[o + 3] = color.w;
+    Store(Offset(x, y, "SetPixel32") / 4, glm::vec4(color) / 255.0f);
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
+    const size_t o = Offset(x, y, "GetPixel");
+    if (o / 4 < floatPixels.size()) return floatPixels[o / 4];
     return glm::vec4(GetPixel32(x, y)) / 255.0f;
 }
 
 void Texture2D::SetPixel(int x, int y, glm::vec4 color) {
-    const size_t o = Offset(x, y, "SetPixel");
-    for (int c = 0; c < 4; ++c)
-        pixels[o + static_cast<size_t>(c)] = ToByte(color[c]);
+    Store(Offset(x, y, "SetPixel") / 4, color);
 }
 
 void Texture2D::ReadPixels(const std::uint8_t* rgba, int imageWidth, int imageHeight, RectInt source,
@@ -98,22 +105,36 @@ void Texture2D::ReadPixels(const std::uint8_t* rgba, int imageWidth, int imageHe
         const std::uint8_t* from =
             rgba +
             (static_cast<size_t>(sy + row) * static_cast<size_t>(imageWidth) + static_cast<size_t>(sx)) * 4;
-        std::memcpy(&pixels[Offset(destX, destY + row, "ReadPixels")], from, static_cast<size_t>(w) * 4);
+        const size_t o = Offset(destX, destY + row, "ReadPixels");
+        std::memcpy(&pixels[o], from, static_cast<size_t>(w) * 4);
+        for (int col = 0; col < w && !floatPixels.empty(); ++col)
+            floatPixels[o / 4 + static_cast<size_t>(col)] =
+                glm::vec4(
+                    glm::u8vec4(from[col * 4], from[col * 4 + 1], from[col * 4 + 2], from[col * 4 + 3])) /
+                255.0f;
     }
 }
 
 void Texture2D::ReadPixels(const RenderTexture& source, RectInt rect, int destX, int destY) {
     int sx = rect.x, sy = rect.y, w = rect.width, h = rect.height;
+    if (!source.IsCreated()) return;
     if (!ClipCopy(source.width, source.height, width, height, sx, sy, destX, destY, w, h)) return;
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
             const glm::vec4 v =
                 source.pixels[static_cast<size_t>(sy + row) * static_cast<size_t>(source.width) +
                               static_cast<size_t>(sx + col)];
-            const size_t o = Offset(destX + col, destY + row, "ReadPixels");
-            for (int c = 0; c < 4; ++c)
-                pixels[o + static_cast<size_t>(c)] = ToByte(v[c]);
+            Store(Offset(destX + col, destY + row, "ReadPixels") / 4, v);
         }
+}
+
+void Texture2D::ReadPixels(RectInt rect, int destX, int destY) {
+    if (RenderTexture::active) {
+        ReadPixels(*RenderTexture::active, rect, destX, destY);
+        return;
+    }
+    const Texture2D frame = ScreenCapture::CaptureScreenshotAsTexture();
+    if (frame.width > 0) ReadPixels(frame.pixels.data(), frame.width, frame.height, rect, destX, destY);
 }
 
 } // namespace platform

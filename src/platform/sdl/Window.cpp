@@ -2,10 +2,14 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/ImageConversion.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/HapticDevice.h"
+#include "platform/sdl/ImageEffectRenderer.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/UiRenderer.h"
 #include "platform/time/Time.h"
@@ -97,10 +101,16 @@ Window::Window(const WindowOptions& options) {
         EnsureTargets();
         scene = std::make_unique<SceneRenderer>();
         ui = std::make_unique<UiRenderer>(options.fontPath);
+        effects = std::make_unique<ImageEffectRenderer>();
     } catch (...) {
         Destroy();
         throw;
     }
+    Shader::Register("Hidden/GrayScale");
+    Graphics::materialBlitter = [this](const RenderTexture& source, RenderTexture& destination,
+                                       const Material& material,
+                                       int) { effects->Blit(source, destination, material); };
+    ScreenCapture::frameSource = [this] { return Capture(); };
     haptics = std::make_unique<HapticDevice>();
     // Off screen nobody listens (screenshot and CI runs), and a machine without a sound card or
     // sound server would only fill stderr with the audio library's complaints; an explicit
@@ -115,10 +125,16 @@ Window::~Window() {
 }
 
 void Window::Destroy() {
+    if (effects) {
+        Graphics::materialBlitter = nullptr;
+        ScreenCapture::frameSource = nullptr;
+        ScreenCapture::TakeRequests();
+    }
     audio.reset();
     haptics.reset();
     if (context) {
         SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+        effects.reset();
         ui.reset();
         scene.reset();
         ReleaseTargets();
@@ -275,6 +291,17 @@ void Window::Render(const Scene& s) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) scene->Draw(s, *camera);
+    if (camera && ImageEffectRenderer::HasEffects(*camera)) {
+        // Effects read a single-sampled frame.
+        if (msaaFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        effects->ApplyCameraEffects(*camera, resolveFbo, msaaFbo ? msaaFbo : resolveFbo, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo ? msaaFbo : resolveFbo);
+        glViewport(0, 0, w, h);
+    }
     ui->Draw(s, w, h);
 
     if (msaaFbo) {
@@ -287,6 +314,8 @@ void Window::Render(const Scene& s) {
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     rendered = true;
+    for (const std::string& path : ScreenCapture::TakeRequests())
+        SaveScreenshot(path);
     lastRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

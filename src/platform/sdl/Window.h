@@ -17,6 +17,7 @@ namespace platform::sdl {
 
 class AudioDevice;
 class HapticDevice;
+class ImageEffectRenderer;
 class SceneRenderer;
 class UiRenderer;
 
@@ -35,7 +36,8 @@ struct WindowOptions {
 // (no DISPLAY or WAYLAND_DISPLAY) SDL's offscreen driver is used, with Mesa giving GL through
 // EGL. Screen keeps the drawable size in pixels.
 //
-// Per frame: PumpEvents (input phase), Render (render phase), Present.
+// Per frame: PumpEvents (input phase), Render (render phase), Present. While it lives it is the
+// engine's frame source for captures and draws materials for Graphics::Blit.
 class Window {
 public:
     // Throws std::runtime_error with SDL's (or GL's) message when the window or a GL 3.3 core
@@ -48,7 +50,8 @@ public:
     // Hands pending SDL events to platform::Input and follows resizes. False once the window
     // was closed (and from then on).
     bool PumpEvents();
-    // Draws the scene as its main camera sees it, then the user interface on top.
+    // Draws the scene as its main camera sees it, through the camera's image effects, then the
+    // user interface on top; then writes the screenshots asked for (ScreenCapture) from it.
     void Render(const Scene& scene);
     // Shows the frame and paces: vsync where the driver offers it, else sleeping to
     // Time::targetFrameRate when that is above 0.
@@ -83,6 +86,7 @@ private:
     bool videoSubsystem = false;
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<UiRenderer> ui;
+    std::unique_ptr<ImageEffectRenderer> effects;
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<HapticDevice> haptics;
     SdlInput input;

@@ -1,0 +1,245 @@
+#include "autoplay/RunReport.h"
+
+#include "characters/CharacterComponent.h"
+#include "characters/WorkSpotGroup.h"
+#include "economy/GameRuleSystem.h"
+#include "economy/ObjectLockGroup.h"
+#include "platform/log/Log.h"
+#include "production/BuildSpotComponent.h"
+#include "production/BuildingSpotGroup.h"
+#include "production/MaterialCreatingComponent.h"
+#include "runtime/ResourcesData.h"
+#include "shell/GameMain.h"
+#include "shell/Singleton.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <numeric>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int LevelOf(const CharacterComponent* ch) {
+    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    if (!resources) return -1;
+    const auto& kinds = resources->mergeableTypes;
+    const auto it = std::find(kinds.begin(), kinds.end(), ch->characterType);
+    return it == kinds.end() ? -1 : static_cast<int>(it - kinds.begin());
+}
+
+double IncomePerSecond(GameMain& main) {
+    for (auto& system : main.masterSystem->systems)
+        if (auto* rules = dynamic_cast<GameRuleSystem*>(system.get())) {
+            const auto& buckets = rules->getMoneyAmountOnSecond;
+            return std::accumulate(buckets.begin(), buckets.end(), 0.0) / 10.0;
+        }
+    return 0.0;
+}
+
+int PartsStanding(const BuildSpotComponent& spot) {
+    int parts = 0;
+    if (!spot.currentBuilding) return 0;
+    for (const auto& entry : spot.currentBuilding->buildingPartsPerMaterialType)
+        for (const platform::SceneObject* part : entry.buildingParts)
+            parts += part && part->ActiveSelf() ? 1 : 0;
+    return parts;
+}
+
+// The gnuplot program on PATH, or empty.
+std::string FindGnuplot() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/gnuplot";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string Quoted(const fs::path& p) {
+    std::string out = "'";
+    for (char c : p.string())
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string PlotScript(const fs::path& dir, int levels) {
+    const std::string csv = Quoted(dir / "run.csv");
+    std::string s = "set datafile separator ','\n"
+                    "set terminal pngcairo size 960,540\n"
+                    "set grid\n"
+                    "set xlabel 'minutes'\n"
+                    "set key left top\n";
+    s += "set output " + Quoted(dir / "money.png") + "\n";
+    s += "set ylabel 'money'\nset y2label 'income per second'\nset ytics nomirror\nset y2tics\n";
+    s += "plot " + csv + " using ($1/60):2 with lines lw 2 title 'money', " + csv +
+         " using ($1/60):3 axes x1y2 with lines lw 2 title 'income / s'\n";
+    s += "unset y2label\nunset y2tics\nset ytics mirror\n";
+    s += "set output " + Quoted(dir / "workers.png") + "\nset ylabel 'workers'\nplot ";
+    for (int i = 0; i < levels; ++i)
+        s += (i ? ", " : "") + csv + " using ($1/60):" + std::to_string(4 + i) +
+             " with steps lw 2 title 'level " + std::to_string(i) + "'";
+    s += "\n";
+    const int p = 4 + levels;
+    s += "set output " + Quoted(dir / "progress.png") + "\nset ylabel 'count'\nplot ";
+    const char* names[] = {"parts built", "buildings finished", "locks open", "making spots working"};
+    for (int i = 0; i < 4; ++i)
+        s += std::string(i ? ", " : "") + csv + " using ($1/60):" + std::to_string(p + i) +
+             " with steps lw 2 title '" + names[i] + "'";
+    s += "\nset output\n";
+    return s;
+}
+
+// Runs gnuplot on the script; its own output goes to DIR/gnuplot.log. The exit status, -1 when it
+// could not start.
+int RunGnuplot(const std::string& program, const fs::path& script, const fs::path& log) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string scriptArg = script.string();
+    char* argv[] = {const_cast<char*>(program.c_str()), scriptArg.data(), nullptr};
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+RunReport::RunReport(fs::path folder, int levelCount)
+    : dir(std::move(folder)), csvPath(dir / "run.csv"), levels(std::max(levelCount, 0)) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    csv.open(csvPath, std::ios::out | std::ios::trunc);
+    if (!csv)
+        throw std::runtime_error(csvPath.string() + ": cannot write the report: " + std::strerror(errno));
+    const auto columns = Columns(levels);
+    for (size_t i = 0; i < columns.size(); ++i)
+        csv << (i ? "," : "") << columns[i];
+    csv << "\n" << std::flush;
+}
+
+std::vector<std::string> RunReport::Columns(int levels) {
+    std::vector<std::string> c = {"seconds", "money", "income_per_second"};
+    for (int i = 0; i < levels; ++i)
+        c.push_back("workers_level_" + std::to_string(i));
+    for (const char* name :
+         {"parts_built", "buildings_finished", "locks_open", "making_spots_working", "actions"})
+        c.push_back(name);
+    return c;
+}
+
+RunReport::Row RunReport::Sample(GameMain& main, int levels, long seconds, long actions) {
+    Row row;
+    row.seconds = seconds;
+    row.actions = actions;
+    row.money = main.gameStat.currentMoney;
+    row.workersPerLevel.assign(static_cast<size_t>(std::max(levels, 0)), 0);
+    if (!main.masterSystem) return row;
+    row.incomePerSecond = IncomePerSecond(main);
+    for (const CharacterComponent* ch : main.gameStat.characterComponents) {
+        const int level = LevelOf(ch);
+        if (level >= 0 && level < levels) ++row.workersPerLevel[static_cast<size_t>(level)];
+    }
+    Tamsel::EntityManager& entities = *main.masterSystem->entityManager;
+    entities.Foreach<BuildingSpotGroup>([&](BuildingSpotGroup& group) {
+        if (!group.data2) return;
+        row.partsBuilt += PartsStanding(*group.data2);
+        row.buildingsFinished += group.data2->level;
+    });
+    entities.Foreach<ObjectLockGroup>(
+        [&](ObjectLockGroup& group) { row.locksOpen += group.data1->IsUnlockedForSave() ? 1 : 0; });
+    entities.Foreach<WorkSpotGroup>([&](WorkSpotGroup& group) {
+        if (!group.entity->GetComponent<MaterialCreatingComponent>()) return;
+        const auto& slots = group.data1->characterWorkingSpots;
+        const bool working = std::any_of(slots.begin(), slots.end(), [](const CharacterWorkingSpot& s) {
+            return s.character && s.character->currentState == CharacterState::Work;
+        });
+        row.makingSpotsWorking += working ? 1 : 0;
+    });
+    return row;
+}
+
+std::string RunReport::Format(const Row& row) {
+    char income[32];
+    std::snprintf(income, sizeof income, "%.1f", row.incomePerSecond);
+    std::string s = std::to_string(row.seconds) + "," + std::to_string(row.money) + "," + income;
+    for (int n : row.workersPerLevel)
+        s += "," + std::to_string(n);
+    for (long v : {long(row.partsBuilt), long(row.buildingsFinished), long(row.locksOpen),
+                   long(row.makingSpotsWorking), row.actions})
+        s += "," + std::to_string(v);
+    return s;
+}
+
+bool RunReport::Start(GameMain& main, long actions) {
+    clock = 0.0;
+    nextRow = 0;
+    return Write(main, actions);
+}
+
+bool RunReport::AfterFrame(float dt, GameMain& main, long actions) {
+    clock += dt;
+    // The tolerance keeps 60 frames of 1/60 s one second.
+    constexpr double tolerance = 1e-6;
+    while (!failed && clock + tolerance >= static_cast<double>(nextRow))
+        Write(main, actions);
+    return !failed;
+}
+
+bool RunReport::Write(GameMain& main, long actions) {
+    if (failed) return false;
+    csv << Format(Sample(main, levels, nextRow, actions)) << "\n" << std::flush;
+    ++nextRow;
+    if (!csv) {
+        failed = true;
+        platform::Log::Error(csvPath.string() + ": cannot write the report: " + std::strerror(errno));
+    }
+    return !failed;
+}
+
+bool RunReport::Finish() {
+    csv.close();
+    const std::string gnuplot = FindGnuplot();
+    if (gnuplot.empty()) {
+        platform::Log::Warning("gnuplot is not installed: " + csvPath.string() + " written, no plots");
+        return true;
+    }
+    const fs::path script = dir / "plots.gp";
+    {
+        std::ofstream out(script, std::ios::out | std::ios::trunc);
+        out << PlotScript(fs::absolute(dir), levels);
+        if (!out) {
+            platform::Log::Error(script.string() + ": cannot write the plot script");
+            return false;
+        }
+    }
+    const int status = RunGnuplot(gnuplot, script, dir / "gnuplot.log");
+    if (status != 0) {
+        platform::Log::Error("gnuplot failed on " + script.string() + " (see " +
+                             (dir / "gnuplot.log").string() + ")");
+        return false;
+    }
+    return true;
+}

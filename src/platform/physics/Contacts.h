@@ -1,0 +1,51 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <set>
+#include <utility>
+
+namespace platform {
+
+class Collider;
+class Engine;
+class Scene;
+class SceneObject;
+class Transform;
+
+// What a collider met when it started touching another.
+struct Collision {
+    Collider* collider = nullptr; // the other one
+    SceneObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+    glm::vec3 point{0.0f}; // middle of the overlap
+};
+
+// Behaviours that want to hear of contacts of their object's colliders derive from this as well.
+class ContactReceiver {
+public:
+    virtual ~ContactReceiver() = default;
+    // Another collider entered a trigger of this object (or this object's collider entered a trigger).
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    // A solid collider of this object started touching another solid one.
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+};
+
+// Finds colliders that begin to overlap: spheres against spheres exactly, anything else by world
+// bounds. A pair with a trigger in it is a trigger contact, else a collision; either is reported
+// once when it begins, to the enabled receivers on both objects, and again only after the pair
+// separated. Colliders of one object do not meet each other. Every pair is tested: fine for the
+// handful of colliders a scene of this game holds.
+class PhysicsContacts {
+public:
+    void Step(const Scene& scene);
+
+private:
+    std::set<std::pair<const Collider*, const Collider*>> touching; // in scene order
+    const Scene* scene = nullptr;
+};
+
+// Steps the running scene's contacts at the start of every frame, before input and behaviours
+// (where physics runs in common engines).
+void InstallPhysicsContacts(Engine& engine);
+
+} // namespace platform

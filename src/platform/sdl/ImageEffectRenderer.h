@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/sdl/GlProgram.h"
+
+#include <map>
+#include <string>
+
+namespace platform {
+class Camera;
+class Material;
+class RenderTexture;
+} // namespace platform
+
+namespace platform::sdl {
+
+// The GL side of image effects: the shaders materials can blit through ("Hidden/GrayScale" with
+// its "_bwBlend"), and the camera's effect chain run between the scene and the user interface.
+// Render textures live on the CPU, so every blit uploads its source and reads its result back:
+// fine for developer effects on a phone-sized frame. Needs a current GL 3.3 context.
+class ImageEffectRenderer {
+public:
+    ImageEffectRenderer();
+    ~ImageEffectRenderer();
+    ImageEffectRenderer(const ImageEffectRenderer&) = delete;
+    ImageEffectRenderer& operator=(const ImageEffectRenderer&) = delete;
+
+    // Into `destination` (made the source's size) through the material's shader. Throws
+    // std::logic_error for a shader this backend does not draw.
+    void Blit(const RenderTexture& source, RenderTexture& destination, const Material& material);
+
+    static bool HasEffects(const Camera& camera);
+    // Runs the enabled ImageEffects on the camera's object over the frame in `frameFbo` (single
+    // sampled, w x h) and draws the result into `drawFbo`. Nothing happens without effects.
+    void ApplyCameraEffects(const Camera& camera, unsigned frameFbo, unsigned drawFbo, int w, int h);
+
+private:
+    std::map<std::string, GlProgram> programs; // by shader name
+    GlProgram copy;
+    GLuint vao = 0, sourceTexture = 0, targetTexture = 0, targetFbo = 0;
+
+    void Upload(const RenderTexture& image);
+    void DrawFullScreen(const GlProgram& program);
+};
+
+} // namespace platform::sdl

@@ -1,0 +1,189 @@
+#include "autoplay/GreedyPlayer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = GreedyPlayer::Action::Kind;
+
+// A screen as the dump shows it: the money, the two buttons, and what the test adds.
+struct Screen {
+    GameView view;
+
+    explicit Screen(const char* money = "$ 250") {
+        view.levels = 3;
+        view.numberUnits = {"K", "M", ""};
+        view.ui.push_back({"MoneyText", {0, 900, 260, 64}, false, money});
+        view.ui.push_back({"MoneyPerSecText", {0, 860, 260, 30}, false, "$ 0.0 / s"});
+        view.ui.push_back({"AddWorkerButton", {0, 0, 200, 80}, false, "Add Worker"});
+        view.ui.push_back({"MergeButton", {300, 0, 200, 80}, false, "Merge"});
+    }
+    Screen& Income(const char* text) {
+        view.ui[1].text = text;
+        return *this;
+    }
+    Screen& CanBuy() {
+        view.ui[2].interactable = true;
+        return *this;
+    }
+    Screen& CanMerge() {
+        view.ui[3].interactable = true;
+        return *this;
+    }
+    Screen& Worker(int level, const char* state, glm::vec2 at) {
+        view.characters.push_back({level, state, at});
+        return *this;
+    }
+    Screen& Spot(int id, const char* kind, glm::vec2 at, int freeSlots, int working = 0,
+                 bool locked = false) {
+        ViewWorkSpot s;
+        s.ID = id;
+        s.kind = kind;
+        s.screen = at;
+        s.freeSlots = freeSlots;
+        s.working = working;
+        s.locked = locked;
+        view.workSpots.push_back(s);
+        return *this;
+    }
+    Screen& Lock(glm::vec2 at, long long price, const char* type = "Money") {
+        view.locks.push_back({type, at, price, false, true, false});
+        return *this;
+    }
+};
+
+TEST(GreedyPlayer, PaysForALockItCanAffordBeforeAnythingElse) {
+    GreedyPlayer p;
+    Screen s("$ 600");
+    s.CanBuy().CanMerge().Worker(0, "Free", {1, 1}).Spot(1, "wood", {50, 50}, 2).Lock({70, 80}, 500);
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Tap);
+    EXPECT_EQ(a->from, glm::vec2(70, 80));
+}
+
+TEST(GreedyPlayer, LeavesLocksItCannotPayAndThoseThatOpenByThemselves) {
+    GreedyPlayer p;
+    Screen s("$ 400");
+    s.Lock({70, 80}, 500).Lock({10, 10}, 0, "OpenArea");
+    EXPECT_FALSE(p.Decide(s.view, 0));
+}
+
+TEST(GreedyPlayer, PutsTheBestFreeWorkerOnTheSpotThatHelpsMost) {
+    // A spot nobody works at comes first, making before carrying before building; among staffed
+    // spots the making spot with fewer workers.
+    const struct {
+        const char* name;
+        std::vector<std::tuple<int, const char*, int, int>> spots; // ID, kind, free slots, working
+        int expected;
+    } cases[] = {
+        {"empty making spot over a staffed one", {{1, "wood", 1, 1}, {2, "rock", 1, 0}}, 2},
+        {"empty carry post over a staffed making spot", {{1, "wood", 1, 1}, {2, "carry", 1, 0}}, 2},
+        {"empty making spot over an empty build spot", {{5, "build", 1, 0}, {1, "wood", 2, 0}}, 1},
+        {"empty build spot over a staffed one", {{1, "wood", 1, 1}, {5, "build", 1, 0}}, 5},
+        {"the making spot with fewer workers", {{1, "wood", 1, 3}, {2, "rock", 1, 1}}, 2},
+        {"no full or locked spot", {{1, "wood", 0, 2}, {2, "rock", 1, 0}, {3, "mining", 1, 0}}, 2},
+    };
+    for (const auto& c : cases) {
+        GreedyPlayer p;
+        Screen s;
+        s.Worker(0, "Free", {1, 1}).Worker(1, "Free", {2, 2}).Worker(2, "Effect", {3, 3});
+        for (auto [id, kind, freeSlots, working] : c.spots)
+            s.Spot(id, kind, {10.0f * static_cast<float>(id), 100}, freeSlots, working, id == 3);
+        auto a = p.Decide(s.view, 0);
+        ASSERT_TRUE(a) << c.name;
+        EXPECT_EQ(a->kind, Kind::Drag) << c.name;
+        EXPECT_EQ(a->from, glm::vec2(2, 2)) << c.name << ": the highest free level";
+        EXPECT_EQ(a->to, glm::vec2(10.0f * static_cast<float>(c.expected), 100)) << c.name;
+    }
+}
+
+TEST(GreedyPlayer, TouchesNothingOffTheScreenOrUnderTheUserInterface) {
+    GreedyPlayer p;
+    Screen s("$ 900");
+    s.view.covered = [](glm::vec2 q) { return q.y < 100.0f; }; // a bar of buttons along the bottom
+    s.Lock({70, 50}, 500).Worker(1, "Free", {20, 20}).Worker(0, "Free", {300, 300});
+    s.Spot(1, "wood", {-40, 500}, 2).Spot(2, "rock", {300, 1200}, 1).Spot(3, "mining", {200, 600}, 1);
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->from, glm::vec2(300, 300)) << "the level-1 worker stands under a button";
+    EXPECT_EQ(a->to, glm::vec2(200, 600)) << "the only spot on the screen";
+}
+
+TEST(GreedyPlayer, ASpotJustSentAWorkerCountsAsStaffedWhileItFliesIn) {
+    GreedyPlayer p;
+    Screen s;
+    s.Worker(0, "Free", {1, 1})
+        .Worker(0, "Free", {2, 2})
+        .Spot(1, "wood", {10, 100}, 2)
+        .Spot(2, "rock", {20, 100}, 1);
+    ASSERT_EQ(p.Decide(s.view, 0)->to, glm::vec2(10, 100));
+    s.view.workSpots[0].freeSlots = 1;
+    s.view.characters[0].state = "Effect";
+    EXPECT_EQ(p.Decide(s.view, 0.3)->to, glm::vec2(20, 100));
+}
+
+TEST(GreedyPlayer, WithNoFreeSlotMergesByButtonThenIntoAWorkerOfTheSameLevel) {
+    GreedyPlayer p;
+    Screen s;
+    s.CanBuy()
+        .CanMerge()
+        .Spot(1, "wood", {10, 100}, 0, 2)
+        .Worker(1, "Work", {40, 40})
+        .Worker(1, "Free", {5, 5});
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->from, glm::vec2(400, 40)) << "the merge button's middle";
+
+    s.view.ui[3].interactable = false;
+    a = p.Decide(s.view, 1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Drag);
+    EXPECT_EQ(a->from, glm::vec2(5, 5));
+    EXPECT_EQ(a->to, glm::vec2(40, 40));
+}
+
+TEST(GreedyPlayer, NeverDropsAWorkerOfTheLastLevelOnAnother) {
+    GreedyPlayer p;
+    Screen s;
+    s.Spot(1, "wood", {10, 100}, 0, 1).Worker(2, "Work", {40, 40}).Worker(2, "Free", {5, 5});
+    EXPECT_FALSE(p.Decide(s.view, 0));
+}
+
+TEST(GreedyPlayer, BuysAWorkerUnlessALockIsAShortWaitAway) {
+    GreedyPlayer p;
+    Screen s("$ 450");
+    s.CanBuy().Lock({70, 80}, 500);
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a) << "no income: nothing to wait for";
+    EXPECT_EQ(a->from, glm::vec2(100, 40));
+    s.Income("$ 5.0 / s"); // 50 missing, 10 s away
+    EXPECT_FALSE(p.Decide(s.view, 1));
+    s.view.locks[0].price = 5000; // 910 s away
+    EXPECT_TRUE(p.Decide(s.view, 2));
+}
+
+TEST(GreedyPlayer, AMoveThatChangesNothingIsTriedFromElsewhereThenLeftAloneForAWhile) {
+    GreedyPlayer p;
+    Screen s;
+    s.Worker(0, "Free", {1, 1}).Spot(1, "wood", {10, 100}, 1);
+    std::vector<glm::vec2> targets;
+    for (int i = 0; i < 3; ++i) {
+        auto a = p.Decide(s.view, i);
+        ASSERT_TRUE(a) << i;
+        targets.push_back(a->to);
+    }
+    EXPECT_NE(targets[0], targets[1]);
+    EXPECT_NE(targets[1], targets[2]);
+    EXPECT_FALSE(p.Decide(s.view, 3)) << "blocked after three tries";
+    EXPECT_FALSE(p.Decide(s.view, 10));
+    EXPECT_TRUE(p.Decide(s.view, 30)) << "tried again later";
+    // A changed screen is a new move.
+    GreedyPlayer q;
+    for (int i = 0; i < 6; ++i) {
+        s.view.workSpots[0].freeSlots = 1 + i % 2;
+        EXPECT_TRUE(q.Decide(s.view, i)) << i;
+    }
+}
+
+} // namespace
