@@ -188,9 +188,10 @@ int RunFrames(Session& s) {
             if (s.cl.frames && s.frame >= *s.cl.frames) break;
             if (s.window && !s.window->PumpEvents()) break;
             const float dt = s.window && !s.cl.fixedDt ? s.window->FrameDelta() : fixedDt;
-            s.stats.BeginFrame();
+            // Timings are kept per frame, so only when asked for: a long session would grow without end.
+            if (s.cl.stats) s.stats.BeginFrame();
             s.engine.Frame(dt);
-            s.stats.EndFrame(s.window ? s.window->LastRenderSeconds() : 0.0);
+            if (s.cl.stats) s.stats.EndFrame(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
             ++s.frame;
             if (GameMain* main = s.report ? s.Playing() : nullptr)

@@ -46,6 +46,11 @@ bool InvariantWatch::AfterFrame(platform::Engine& engine, long frame) {
     for (const auto& system : main->masterSystem->systems)
         if (auto* found = dynamic_cast<const PoolSystem*>(system.get())) pool = found;
     ++checks;
+    if (pool) {
+        pooled = 0;
+        for (const auto& [id, entities] : pool->pool)
+            pooled += entities.size();
+    }
     const auto broken = WorldInvariants::Check(main->gameStat, *main->masterSystem->entityManager, pool);
     if (!broken) return true;
     platform::Log::Error("invariant broken at frame " + std::to_string(frame) + ": " + *broken);
@@ -55,18 +60,16 @@ bool InvariantWatch::AfterFrame(platform::Engine& engine, long frame) {
 bool InvariantWatch::AtEnd(long frame) {
     const long endBytes = ResidentBytes();
     std::string summary = "invariants held over " + std::to_string(checks) + " checks to frame " +
-                          std::to_string(frame);
-    if (baselineBytes > 0 && endBytes > 0) {
+                          std::to_string(frame) + " (" + std::to_string(pooled) + " pooled entities)";
+    const bool measured = baselineBytes > 0 && endBytes > 0;
+    if (measured)
         summary += "; resident memory " + Mebibytes(baselineBytes) + " at frame " + std::to_string(baselineFrame) +
                    ", " + Mebibytes(endBytes) + " at the end";
-        if (static_cast<double>(endBytes) > static_cast<double>(baselineBytes) * (1.0 + allowedGrowth)) {
-            platform::Log::Error("invariant broken at frame " + std::to_string(frame) +
-                                 ": the resident memory stays within 5 % of that a sixth of the way in: " +
-                                 Mebibytes(baselineBytes) + " at frame " + std::to_string(baselineFrame) +
-                                 ", " + Mebibytes(endBytes) + " at the end");
-            return false;
-        }
-    }
     platform::Log::Info(summary);
+    if (measured && static_cast<double>(endBytes) > static_cast<double>(baselineBytes) * (1.0 + allowedGrowth)) {
+        platform::Log::Error("invariant broken at frame " + std::to_string(frame) +
+                             ": the resident memory stays within 5 % of that a sixth of the way in");
+        return false;
+    }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -28,4 +29,5 @@ private:
     long baselineFrame = -1;
     long baselineBytes = 0;
     long checks = 0;
+    std::size_t pooled = 0; // entities in every pool at the last check
 };
