@@ -63,10 +63,11 @@ bool InvariantWatch::AtEnd(long frame) {
                           std::to_string(frame) + " (" + std::to_string(pooled) + " pooled entities)";
     const bool measured = baselineBytes > 0 && endBytes > 0;
     if (measured)
-        summary += "; resident memory " + Mebibytes(baselineBytes) + " at frame " + std::to_string(baselineFrame) +
-                   ", " + Mebibytes(endBytes) + " at the end";
+        summary += "; resident memory " + Mebibytes(baselineBytes) + " at frame " +
+                   std::to_string(baselineFrame) + ", " + Mebibytes(endBytes) + " at the end";
     platform::Log::Info(summary);
-    if (measured && static_cast<double>(endBytes) > static_cast<double>(baselineBytes) * (1.0 + allowedGrowth)) {
+    if (measured &&
+        static_cast<double>(endBytes) > static_cast<double>(baselineBytes) * (1.0 + allowedGrowth)) {
         platform::Log::Error("invariant broken at frame " + std::to_string(frame) +
                              ": the resident memory stays within 5 % of that a sixth of the way in");
         return false;

@@ -62,7 +62,8 @@ void Replay(const std::uint8_t* data, std::size_t size) {
     try {
         replay = platform::ReplaySource::Parse(text, "fuzz.replay");
     } catch (const platform::ReplayError& e) {
-        if (std::string(e.what()).rfind("fuzz.replay:", 0) != 0) Fault("a replay error without the file name");
+        if (std::string(e.what()).rfind("fuzz.replay:", 0) != 0)
+            Fault("a replay error without the file name");
         return;
     }
     // Feed every frame that holds events (a frame number can be huge; frames between are empty).

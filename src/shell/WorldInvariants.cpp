@@ -64,10 +64,12 @@ std::optional<std::string> CheckWorkers(GameStat& gameStat, Tamsel::EntityManage
         if (ch->currentState != CharacterState::Work) continue;
         const auto found = seatedAt.find(ch);
         const std::size_t slots = found == seatedAt.end() ? 0 : found->second.size();
-        const bool atOwnSpot = slots == 1 && ch->currentWorkSpot && found->second.front() == ch->currentWorkSpot;
+        const bool atOwnSpot =
+            slots == 1 && ch->currentWorkSpot && found->second.front() == ch->currentWorkSpot;
         if (!atOwnSpot)
-            return "every Work worker is the character of exactly one slot of its currentWorkSpot: " + NameOf(ch) +
-                   " at " + (ch->currentWorkSpot ? SpotName(ch->currentWorkSpot) : std::string("no spot")) +
+            return "every Work worker is the character of exactly one slot of its currentWorkSpot: " +
+                   NameOf(ch) + " at " +
+                   (ch->currentWorkSpot ? SpotName(ch->currentWorkSpot) : std::string("no spot")) +
                    " is named by " + std::to_string(slots) + " slot(s)" +
                    (slots == 1 ? " of " + SpotName(found->second.front()) : std::string());
     }
@@ -87,8 +89,9 @@ std::optional<std::string> CheckMaterials(Tamsel::EntityManager& entityManager) 
             }
             const auto [it, fresh] = seenIn.emplace(m, where);
             if (!fresh)
-                broken = "every material is in at most one list of one pile or one carrier's load: " + NameOf(m) +
-                         " is in " + it->second + " and in " + where;
+                broken =
+                    "every material is in at most one list of one pile or one carrier's load: " + NameOf(m) +
+                    " is in " + it->second + " and in " + where;
         }
     };
     entityManager.Foreach<StockSpotGroup>([&](StockSpotGroup& g) {
@@ -101,7 +104,8 @@ std::optional<std::string> CheckMaterials(Tamsel::EntityManager& entityManager) 
     entityManager.Foreach<MaterialCarryingSpotGroup>([&](MaterialCarryingSpotGroup& g) {
         if (!g.data2) return;
         for (std::size_t i = 0; i < g.data2->carryingDatas.size(); ++i)
-            visit(g.data2->carryingDatas[i].getMaterials, "carrier slot " + std::to_string(i) + " of " + NameOf(g.data1));
+            visit(g.data2->carryingDatas[i].getMaterials,
+                  "carrier slot " + std::to_string(i) + " of " + NameOf(g.data1));
         visit(g.data2->giveMaterials, "the hand-over list of " + NameOf(g.data1));
     });
     return broken;
@@ -111,7 +115,8 @@ std::optional<std::string> CheckPool(const PoolSystem& pool) {
     for (const auto& [id, entities] : pool.pool)
         if (entities.size() > WorldInvariants::maxPooledPerTemplate)
             return "pool sizes stay bounded: " + std::to_string(entities.size()) + " entities of template " +
-                   std::to_string(id) + ", more than " + std::to_string(WorldInvariants::maxPooledPerTemplate);
+                   std::to_string(id) + ", more than " +
+                   std::to_string(WorldInvariants::maxPooledPerTemplate);
     return std::nullopt;
 }
 

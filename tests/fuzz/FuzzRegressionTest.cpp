@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct Target {
     const char* name;
     void (*entry)(const std::uint8_t*, std::size_t);
 };
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const Target& target, std::ostream* os) {
+    *os << target.name;
+}
 
 const Target targets[] = {
     {"save_record", fuzz::SaveRecord},
@@ -50,6 +56,8 @@ TEST_P(FuzzInputs, EverySeedAndEveryFormerCrashRunsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(targets),
-                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
