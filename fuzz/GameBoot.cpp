@@ -44,7 +44,9 @@ void RegisterOnce() {
 } // namespace
 
 ScratchContent::ScratchContent(const std::string& replaced) {
-    root = fs::temp_directory_path() / ("mergewood-fuzz-" + std::to_string(::getpid()));
+    static int made = 0; // two targets in one process (the regression suite) get a folder each
+    root = fs::temp_directory_path() /
+           ("mergewood-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
     fs::remove_all(root);
     folder = root / "assets";
     dataFolder = root / "data";
