@@ -62,7 +62,8 @@ def check_folder(folder, pid):
     temporaries = [n for n in names if n.startswith(".")]
     if len(temporaries) > 1:
         raise Broken(f"temporary files pile up: {temporaries}")
-    stale = [n for n in temporaries if not n.endswith(f".tmp.{pid}")]
+    # Temporaries are named after the process that writes them (".GameSave.tmp.<pid>").
+    stale = [n for n in temporaries if str(pid) not in n.split(".")]
     if stale:
         raise Broken(f"a temporary of an earlier run was not removed at start-up: {stale}")
     return len(temporaries)
