@@ -21,7 +21,7 @@ const char* CommandLine::Usage() {
            "DIR]\n"
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
            "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats] [--autoplay greedy]\n"
-           "                 [--report DIR] [--help]\n"
+           "                 [--report DIR] [--check-invariants] [--help]\n"
            "\n"
            "  --headless            run without a window (needs --frames); fixed frame time\n"
            "  --frames N            stop after N frames (a windowed game otherwise runs until closed)\n"
@@ -37,7 +37,9 @@ const char* CommandLine::Usage() {
            "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
            "  --stats               print start-up time, whole-frame, update and render times at exit\n"
            "  --autoplay greedy     an automatic player plays through the touch input (see README)\n"
-           "  --report DIR          write DIR/run.csv, one row per second of game time, and plots of it\n";
+           "  --report DIR          write DIR/run.csv, one row per second of game time, and plots of it\n"
+           "  --check-invariants    check the world's invariants every simulated second and the\n"
+           "                        memory at the end against a sixth of the way in (exit 3 if broken)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -57,6 +59,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.dumpUi = true;
         } else if (a == "--stats") {
             cl.stats = true;
+        } else if (a == "--check-invariants") {
+            cl.checkInvariants = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--frames" || a == "--screenshot-frame") {

@@ -23,6 +23,7 @@ struct CommandLine {
     int windowHeight = 960;
     bool dumpUi = false;
     bool stats = false;
+    bool checkInvariants = false;
     bool help = false;
 
     // Parses argv; on a bad flag returns the message to print above the usage.

@@ -38,13 +38,14 @@ void FrameStats::BeginFrame() {
 }
 
 void FrameStats::EndUpdate(double renderSeconds) {
+    if (!keepFrames) return;
     const double total = std::chrono::duration<double>(Clock::now() - updateStart).count();
     render.push_back(renderSeconds * 1000.0);
     update.push_back((total - renderSeconds) * 1000.0);
 }
 
 void FrameStats::EndFrame() {
-    whole.push_back(MsSince(frameStart));
+    if (keepFrames) whole.push_back(MsSince(frameStart));
     if (firstFrameMs < 0.0) firstFrameMs = MsSince(programStart);
 }
 

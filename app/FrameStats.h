@@ -15,6 +15,10 @@ public:
     // program itself can see.
     static Clock::time_point ProgramStart();
 
+    // Frame timings are kept one per frame, so only when they will be printed: a long session
+    // would otherwise grow without end.
+    bool keepFrames = false;
+
     void BeginFrame();
     void BeginUpdate() { updateStart = Clock::now(); }
     void EndUpdate(double renderSeconds);

@@ -26,6 +26,7 @@
 
 #include "BackgroundSaves.h"
 #include "FrameStats.h"
+#include "InvariantWatch.h"
 #include "WindowLoop.h"
 
 #include <cerrno>
@@ -85,6 +86,7 @@ struct Session {
     std::unique_ptr<AutoPlayer> autoplayer;
     std::unique_ptr<RunReport> report;
     FrameStats stats;
+    std::optional<InvariantWatch> watch;
     bool started = false;
     long frame = 0;
     GameMain* main = nullptr; // once started, of the scene mainScene
@@ -103,7 +105,9 @@ struct Session {
     explicit Session(const CommandLine& commandLine)
         : cl(commandLine), assets(FindAssets(commandLine)),
           store(commandLine.dataDir.empty() ? platform::PersistentStore::DefaultFolder()
-                                            : fs::path(commandLine.dataDir)) {}
+                                            : fs::path(commandLine.dataDir)) {
+        stats.keepFrames = commandLine.stats;
+    }
 };
 
 // The project file, the replay to play and the recording to write; false after saying why.
@@ -184,6 +188,7 @@ void OnStarted(Session& s) {
 // Frames until the count is reached, the window closes or the game quits; the exit code.
 int RunFrames(Session& s) {
     const float fixedDt = s.cl.fixedDt.value_or(1.0f / 60.0f);
+    if (s.cl.checkInvariants) s.watch.emplace(fixedDt, s.cl.frames);
     try {
         for (;;) {
             if (s.cl.frames && s.frame >= *s.cl.frames) break;
@@ -202,11 +207,13 @@ int RunFrames(Session& s) {
                     return 1;
 
             if (s.engine.QuitRequested()) return s.engine.ExitCode();
+            if (s.watch && s.started && !s.watch->AfterFrame(s.engine, s.frame)) return 3;
             // The scene is searched only until start-up has finished, not every frame of play.
             GameMain* main = s.started ? nullptr : FindGameMain(s.engine);
             if (main && main->IsLoaded()) OnStarted(s);
         }
         if (s.window && !s.cl.screenshotFile.empty() && !s.window->FinalScreenshot()) return 1;
+        if (s.watch && !s.watch->AtEnd(s.frame)) return 3;
     } catch (const std::exception& e) {
         platform::Log::Error(e.what());
         return 1;

@@ -57,6 +57,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl->reportDir, "out");
     EXPECT_EQ(cl->autoplay, "");
     EXPECT_EQ(Parse({"--autoplay", "greedy"})->autoplay, "greedy");
+    EXPECT_TRUE(Parse({"--check-invariants"})->checkInvariants);
 }
 
 TEST(CommandLine, BadFlagsAreRefusedWithAReason) {

@@ -30,7 +30,8 @@ nlohmann::ordered_json DumpScene(const Scene& scene) {
         for (const auto& b : o->behaviours) {
             J entry = J::object();
             // Behaviours the content cannot name (made in code) still show up, without fields.
-            const auto* type = BehaviourRegistry::Find(std::type_index(typeid(*b)));
+            const SceneBehaviour& behaviour = *b; // typeid of a plain reference: no side effect to warn of
+            const auto* type = BehaviourRegistry::Find(std::type_index(typeid(behaviour)));
             entry["type"] = BehaviourRegistry::NameOf(*b);
             entry["enabled"] = b->enabled;
             if (type) type->write(*b, entry, ctx);

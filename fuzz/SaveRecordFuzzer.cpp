@@ -1,0 +1,6 @@
+#include "FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::SaveRecord(data, size);
+    return 0;
+}
