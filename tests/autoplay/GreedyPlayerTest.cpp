@@ -103,11 +103,30 @@ TEST(GreedyPlayer, TouchesNothingOffTheScreenOrUnderTheUserInterface) {
     Screen s("$ 900");
     s.view.covered = [](glm::vec2 q) { return q.y < 100.0f; }; // a bar of buttons along the bottom
     s.Lock({70, 50}, 500).Worker(1, "Free", {20, 20}).Worker(0, "Free", {300, 300});
-    s.Spot(1, "wood", {-40, 500}, 2).Spot(2, "rock", {300, 1200}, 1).Spot(3, "mining", {200, 600}, 1);
+    s.Spot(2, "rock", {300, 1200}, 1).Spot(3, "mining", {200, 600}, 1);
     auto a = p.Decide(s.view, 0);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->from, glm::vec2(300, 300)) << "the level-1 worker stands under a button";
     EXPECT_EQ(a->to, glm::vec2(200, 600)) << "the only spot on the screen";
+}
+
+TEST(GreedyPlayer, SwipesTheViewTowardsASpotOffTheSideOfTheScreen) {
+    GreedyPlayer p;
+    Screen s;
+    s.Worker(0, "Free", {150, 300}).Spot(1, "wood", {-60, 500}, 2).Spot(2, "rock", {300, 500}, 0, 1);
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Drag);
+    EXPECT_EQ(a->from.y, a->to.y) << "sideways";
+    EXPECT_GT(a->to.x - a->from.x, 200.0f) << "to the right, bringing the left side in";
+    EXPECT_GE((a->to.x - a->from.x) / static_cast<float>(a->moves), 30.0f) << "steps the camera follows";
+    for (glm::vec2 q : {a->from, a->to}) {
+        EXPECT_GT(glm::distance(q, glm::vec2(150, 300)), 40.0f);
+        EXPECT_GT(glm::distance(q, glm::vec2(300, 500)), 40.0f);
+    }
+    // A spot too far from every free worker to show both at once is left alone.
+    s.view.workSpots[0].screen.x = -600;
+    EXPECT_FALSE(p.Decide(s.view, 1));
 }
 
 TEST(GreedyPlayer, ASpotJustSentAWorkerCountsAsStaffedWhileItFliesIn) {
@@ -141,6 +160,35 @@ TEST(GreedyPlayer, WithNoFreeSlotMergesByButtonThenIntoAWorkerOfTheSameLevel) {
     EXPECT_EQ(a->kind, Kind::Drag);
     EXPECT_EQ(a->from, glm::vec2(5, 5));
     EXPECT_EQ(a->to, glm::vec2(40, 40));
+}
+
+TEST(GreedyPlayer, WithNobodyFreeMergesTwoWorkersOfTheLowestLevelBeforeBuying) {
+    GreedyPlayer p;
+    Screen s;
+    s.CanBuy().Spot(1, "wood", {10, 10}, 0, 5).Spot(5, "build", {300, 300}, 0, 1);
+    s.Worker(2, "Work", {1, 1}).Worker(2, "Work", {2, 2}).Worker(1, "Work", {3, 3}).Worker(0, "Work", {4, 4});
+    s.Worker(1, "Work", {5, 5}).Worker(1, "Effect", {6, 6});
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Drag);
+    EXPECT_EQ(a->from, glm::vec2(3, 3));
+    EXPECT_EQ(a->to, glm::vec2(5, 5));
+    // Not a builder: taking it away would stop the building.
+    s.view.characters[2].screen = {300, 310};
+    a = p.Decide(s.view, 0.5);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Tap) << "the other level-1 worker builds: buy";
+    s.view.characters[2].screen = {3, 3};
+    s.view.characters[4].state = "Hold";
+    a = p.Decide(s.view, 1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->from, glm::vec2(100, 40)) << "no pair below the last level: buy";
+
+    // The slot it would free must be filled again at once.
+    s.view.characters[4].state = "Work";
+    s.view.ui[2].interactable = false;
+    EXPECT_FALSE(p.Decide(s.view, 2)) << "no worker to buy";
+    s.view.ui[2].interactable = true;
 }
 
 TEST(GreedyPlayer, NeverDropsAWorkerOfTheLastLevelOnAnother) {
