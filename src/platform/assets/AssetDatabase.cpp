@@ -513,8 +513,8 @@ DataAsset* AssetDatabase::LoadFileAsset(const std::string& key, FileLoader loade
     const std::filesystem::path full = folder / key;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(full, ec))
-        FailAt(key, std::string(reading.empty() ? "" : "reference to nothing: ") + "there is no file '" + key +
-                        "' under " + folder.string());
+        FailAt(key, std::string(reading.empty() ? "" : "reference to nothing: ") + "there is no file '" +
+                        key + "' under " + folder.string());
     std::ifstream in(full, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw ContentError(key, "", "the file could not be read");
