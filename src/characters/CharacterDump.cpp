@@ -82,6 +82,7 @@ std::vector<std::string> CharacterDump::Lines(GameStat& gameStat, Tamsel::Entity
         j["entity"] = "Character";
         j["level"] = LevelOf(ch);
         j["state"] = StateName(ch->currentState);
+        j["spot"] = ch->currentWorkSpot ? ch->currentWorkSpot->ID : -1;
         j["screen"] = Screen(gameStat, ch->owner);
         lines.push_back(j.dump());
     }

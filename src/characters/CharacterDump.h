@@ -11,12 +11,13 @@ class EntityManager;
 
 // The --dump-ui lines of the game's live objects, one JSON object each: every worker in spawn
 // order, then every work spot in group order, then every lock in group order.
-//     {"at":…,"entity":"Character","level":0,"state":"Free","screen":[x,y]}
+//     {"at":…,"entity":"Character","level":0,"state":"Free","spot":-1,"screen":[x,y]}
 //     {"at":…,"entity":"WorkSpot","ID":1,"kind":"wood","screen":[x,y],"freeSlots":2,"lockedSlots":0,"locked":false,"working":0}
 //     {"at":…,"entity":"Lock","type":"Money","screen":[x,y],"price":500,"parts":false,"locked":true,"opening":false}
 // `screen`: where the main camera shows the middle of the object's collider (its position without
 // one), in pixels, origin bottom left, to 0.01 px; [0,0] without a camera. `level` is the kind's
-// index in ResourcesData.mergeableTypes (-1 for none); `kind` is wood, rock, mining, carry, build or
+// index in ResourcesData.mergeableTypes (-1 for none); `spot` the ID of the worker's work spot (-1:
+// none, as in the saved record); `kind` is wood, rock, mining, carry, build or
 // none; `freeSlots` counts the slots without worker and lock; `locked` is the spot's own lock;
 // `working` counts the workers at work in its slots (not those still flying in). A lock's `type`
 // is Money (opens by a tap once `price` is paid) or OpenArea (opens with a finished building);

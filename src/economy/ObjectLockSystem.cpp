@@ -96,10 +96,10 @@ void ObjectLockSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::vec3, 
         if (!workSpot) return; // nothing to open: the player keeps the money
     }
     StartUnlock(*lock, workSpot);
-    gameEvent->onUnlockObjectByMoney.Invoke(lock->requireMoney);
-    // The money is saved as spent right now; the lock must be saved as open with it, not only
-    // when the animation ends a second or two later.
+    // The lock is saved as open before the money is saved as spent, and not only when the
+    // animation ends a second or two later: a game killed in between never loses the payment.
     gameEvent->onUnlockObject.Invoke();
+    gameEvent->onUnlockObjectByMoney.Invoke(lock->requireMoney);
 }
 
 void ObjectLockSystem::OnClearBuilding() {

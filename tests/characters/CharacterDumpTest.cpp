@@ -21,7 +21,9 @@ TEST_F(Dump, ListsWorkersThenWorkSpotsWithWhatTheScreenShows) {
     EXPECT_EQ(lines[0]["entity"], "Character");
     EXPECT_EQ(lines[0]["level"], 1);
     EXPECT_EQ(lines[0]["state"], "Hold");
+    EXPECT_EQ(lines[0]["spot"], -1);
     EXPECT_EQ(lines[1]["state"], "Work");
+    EXPECT_EQ(lines[1]["spot"], 1);
     // The middle of the collider, origin bottom left.
     const glm::vec3 middle = stat.mainCamera->WorldToScreenPoint(
         wood->characterWorkingSpots[1].spotTransform->GetPosition() + glm::vec3(0, 0.8f, 0));

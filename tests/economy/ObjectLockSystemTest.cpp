@@ -239,8 +239,9 @@ TEST_F(LockFixture, APaidLockIsSavedAsOpenAtOnceAndPaysOnceHoweverOftenItIsTappe
     Start(250);
 
     Tap(price);
-    // The stand-in save ran right after the payment, with the money gone and the lock open.
-    const std::vector<std::string> paid = {"pay 100", "save money=150 open=10"};
+    // The lock is saved as open before the payment saves the money as spent: no record shows
+    // the money gone and the lock still shut.
+    const std::vector<std::string> paid = {"save money=250 open=10", "pay 100"};
     EXPECT_EQ(raised, paid);
     EXPECT_EQ(stat.currentMoney, 150);
     Tap(price);
@@ -297,7 +298,7 @@ TEST_F(LockFixture, APartsLockOpensTheSlotsOfItsWorkSpotWhenTheLockIsGone) {
     EXPECT_EQ(stat.currentMoney, 500);
 
     Tap(parts);
-    EXPECT_EQ(raised, (std::vector<std::string>{"pay 100", "save money=400 open=10"}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"save money=500 open=10", "pay 100"}));
     Frames(2);
     EXPECT_TRUE(parts.SlotsLocked());
     Frame({}, dt);
@@ -363,7 +364,7 @@ TEST_F(LockFixture, TheShippedLockedRockSpotSellsItsRock) {
     Lock tapped;
     tapped.screen = {screen.x, screen.y};
     Tap(tapped);
-    EXPECT_EQ(raised, (std::vector<std::string>{"pay 300", "save money=0 open="}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"save money=300 open=", "pay 300"}));
     Frames(9);
     EXPECT_FALSE(lock->isLock);
     EXPECT_TRUE(rock->ActiveSelf());
