@@ -212,14 +212,12 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView
 
 namespace {
 
-// Whether a worker stands at a making spot, judged by the spot it stands nearest to on the
-// screen. Builders and carriers are left alone: taking one away stops the chain behind it.
+// Whether a worker works at a making spot. Builders and carriers are left alone: taking one
+// away stops the chain behind it.
 bool AtMakingSpot(const GameView& view, const ViewCharacter& ch) {
-    const ViewWorkSpot* nearest = nullptr;
     for (const ViewWorkSpot& spot : view.workSpots)
-        if (!nearest || glm::distance(spot.screen, ch.screen) < glm::distance(nearest->screen, ch.screen))
-            nearest = &spot;
-    return nearest && nearest->Making() && glm::distance(nearest->screen, ch.screen) < 90.0f;
+        if (spot.ID == ch.spot) return spot.Making();
+    return false;
 }
 
 } // namespace

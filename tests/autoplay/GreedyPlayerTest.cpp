@@ -30,8 +30,8 @@ struct Screen {
         view.ui[3].interactable = true;
         return *this;
     }
-    Screen& Worker(int level, const char* state, glm::vec2 at) {
-        view.characters.push_back({level, state, at});
+    Screen& Worker(int level, const char* state, glm::vec2 at, int spot = -1) {
+        view.characters.push_back({level, state, at, spot});
         return *this;
     }
     Screen& Spot(int id, const char* kind, glm::vec2 at, int freeSlots, int working = 0,
@@ -166,19 +166,19 @@ TEST(GreedyPlayer, WithNobodyFreeMergesTwoWorkersOfTheLowestLevelBeforeBuying) {
     GreedyPlayer p;
     Screen s;
     s.CanBuy().Spot(1, "wood", {10, 10}, 0, 5).Spot(5, "build", {300, 300}, 0, 1);
-    s.Worker(2, "Work", {1, 1}).Worker(2, "Work", {2, 2}).Worker(1, "Work", {3, 3}).Worker(0, "Work", {4, 4});
-    s.Worker(1, "Work", {5, 5}).Worker(1, "Effect", {6, 6});
+    s.Worker(2, "Work", {1, 1}, 1).Worker(2, "Work", {2, 2}, 1).Worker(1, "Work", {3, 3}, 1);
+    s.Worker(0, "Work", {4, 4}, 1).Worker(1, "Work", {5, 5}, 1).Worker(1, "Effect", {6, 6}, 1);
     auto a = p.Decide(s.view, 0);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->kind, Kind::Drag);
     EXPECT_EQ(a->from, glm::vec2(3, 3));
     EXPECT_EQ(a->to, glm::vec2(5, 5));
     // Not a builder: taking it away would stop the building.
-    s.view.characters[2].screen = {300, 310};
+    s.view.characters[2].spot = 5;
     a = p.Decide(s.view, 0.5);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->kind, Kind::Tap) << "the other level-1 worker builds: buy";
-    s.view.characters[2].screen = {3, 3};
+    s.view.characters[2].spot = 1;
     s.view.characters[4].state = "Hold";
     a = p.Decide(s.view, 1);
     ASSERT_TRUE(a);
