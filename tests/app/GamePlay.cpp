@@ -133,7 +133,8 @@ Game::Result Game::Run(const std::string& args) {
     return r;
 }
 
-std::vector<std::pair<const Json*, const Json*>> ObjectsWithComponent(const Json& state, const std::string& type) {
+std::vector<std::pair<const Json*, const Json*>> ObjectsWithComponent(const Json& state,
+                                                                      const std::string& type) {
     std::vector<std::pair<const Json*, const Json*>> found;
     if (!state.is_object()) return found;
     for (const Json& object : state["objects"])
