@@ -49,7 +49,7 @@ UiDump UiDump::Parse(const std::string& out, const std::string& at) {
             dump.ui.push_back(std::move(j));
         else if (j["entity"] == "Character")
             dump.characters.push_back(std::move(j));
-        else
+        else if (j["entity"] == "WorkSpot")
             dump.workSpots.push_back(std::move(j));
     }
     return dump;
