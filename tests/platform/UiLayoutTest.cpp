@@ -161,3 +161,20 @@ TEST(UiTypes, ContentReadsFieldsAndNamesBadAlignments) {
         }
     }
 }
+
+// A canvas laid out for 540 units reads alike on a 1080-pixel screen: everything doubles.
+TEST_F(UiLayout, AReferenceWidthScalesTheWholeCanvas) {
+    canvas->gameObject->GetBehaviour<Canvas>()->referenceWidth = 540;
+    RectTransform* top = Make("top", canvas);
+    top->anchorMin = top->anchorMax = {0.5f, 1};
+    top->pivot = {0.5f, 1};
+    top->anchoredPosition = {0, -24};
+    top->sizeDelta = {260, 64};
+    ExpectRect(top->GetScreenRect(), 140, 872, 260, 64);
+    Screen::SetSize(1080, 1920);
+    ExpectRect(canvas->GetScreenRect(), 0, 0, 1080, 1920);
+    ExpectRect(top->GetScreenRect(), 280, 1744, 520, 128);
+    EXPECT_FLOAT_EQ(top->ComputeLayout().scale.x, 2.0f);
+    canvas->gameObject->GetBehaviour<Canvas>()->referenceWidth = 0; // one unit per pixel again
+    ExpectRect(top->GetScreenRect(), 410, 1832, 260, 64);
+}

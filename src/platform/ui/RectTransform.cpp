@@ -49,7 +49,17 @@ bool RectTransform::CoversScreen() const {
 }
 
 RectTransform::Layout RectTransform::ComputeLayout() const {
-    if (CoversScreen()) return ScreenLayout();
+    if (CoversScreen()) {
+        RectTransform::Layout l = ScreenLayout();
+        const float reference = gameObject->GetBehaviour<Canvas>()->referenceWidth;
+        if (reference > 0.0f && Screen::width > 0) {
+            const float k = static_cast<float>(Screen::width) / reference;
+            l.scale = glm::vec2(k);
+            l.local.width /= k;
+            l.local.height /= k;
+        }
+        return l;
+    }
     const Placement p = Place(*this);
     const glm::vec2 pivotInParent = p.reference + anchoredPosition;
     const glm::vec2 s = transform ? glm::vec2(transform->localScale) : glm::vec2(1.0f);
