@@ -59,21 +59,16 @@ GreedyPlayer::Action Drag(glm::vec2 from, glm::vec2 to, std::string what) {
 bool GreedyPlayer::Allow(const std::string& key, double now) {
     Tries& t = blocked[key];
     if (t.blockedUntil > now) return false;
-    if (key == lastKey) {
-        ++repeats;
-    } else {
-        lastKey = key;
-        repeats = 0;
-    }
-    if (repeats >= triesBeforeBlock) {
+    // The key holds what the move should change; seen again, the move before changed nothing,
+    // whether it came right before or other failing moves came between.
+    if (t.attempts >= triesBeforeBlock) {
         t.blockedUntil = now + blockSeconds;
+        t.attempts = 0;
         ++t.count;
-        repeats = 0;
-        lastKey.clear();
         return false;
     }
-    // Once a move has failed, trying it again on the same screen is no new move.
-    retry = repeats > 0 || t.count > 0;
+    retry = t.attempts > 0 || t.count > 0;
+    repeats = t.attempts++;
     return true;
 }
 

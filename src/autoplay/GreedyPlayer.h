@@ -46,11 +46,11 @@ public:
 
 private:
     struct Tries {
-        int count = 0; // times blocked
+        int attempts = 0; // since the last block
+        int count = 0;    // times blocked
         double blockedUntil = -1.0;
     };
-    std::string lastKey;
-    int repeats = 0;
+    int repeats = 0; // earlier attempts at the move Decide gave
     bool retry = false;
     std::map<std::string, Tries> blocked;
 

@@ -231,10 +231,26 @@ TEST(GreedyPlayer, AMoveThatChangesNothingIsTriedFromElsewhereThenLeftAloneForAW
     // A changed screen is a new move.
     GreedyPlayer q;
     for (int i = 0; i < 6; ++i) {
-        s.view.workSpots[0].freeSlots = 1 + i % 2;
+        s.view.workSpots[0].freeSlots = 6 - i;
         EXPECT_TRUE(q.Decide(s.view, i)) << i;
         EXPECT_FALSE(q.Retry()) << i;
     }
+}
+
+TEST(GreedyPlayer, TwoMovesThatChangeNothingInTurnAreBothLeftAlone) {
+    // A worker dropped on another that does not take it comes back free; dropped from there on a
+    // worker it again does not merge with, and so on.
+    GreedyPlayer p;
+    Screen s;
+    s.CanBuy().Spot(1, "wood", {10, 10}, 0, 2);
+    s.Worker(1, "Work", {3, 3}, 1).Worker(1, "Work", {5, 5}, 1).Worker(0, "Work", {7, 7}, 1);
+    int moves = 0;
+    for (int i = 0; i < 20; ++i) {
+        s.view.characters[0].state = i % 2 ? "Free" : "Work";
+        auto a = p.Decide(s.view, i * 0.4);
+        if (a && a->kind == Kind::Drag) ++moves;
+    }
+    EXPECT_EQ(moves, 6) << "three tries of each, then buying";
 }
 
 } // namespace
