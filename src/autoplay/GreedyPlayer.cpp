@@ -92,8 +92,14 @@ std::vector<const ViewWorkSpot*> GreedyPlayer::RankSpots(const GameView& view, d
     std::vector<std::pair<int, const ViewWorkSpot*>> scored;
     for (const ViewWorkSpot& spot : view.workSpots) {
         if (spot.locked || spot.freeSlots <= 0) continue;
-        // A carry post makes room for as many carriers as come; past a few they only queue.
-        if (spot.kind == "carry" && spot.working >= maxCarriersPerPost) continue;
+        // A carry post makes room for as many carriers as come; past a few they only queue. Its
+        // carriers are those the dump names it for: one walking off has left its slot.
+        if (spot.kind == "carry") {
+            int carriers = 0;
+            for (const ViewCharacter& ch : view.characters)
+                carriers += ch.spot == spot.ID ? 1 : 0;
+            if (std::max(carriers, spot.working) >= maxCarriersPerPost) continue;
+        }
         auto sent = placedAt.find(spot.ID);
         const bool staffed =
             spot.working > 0 || (sent != placedAt.end() && now - sent->second < staffedSeconds);
@@ -272,7 +278,13 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Decide(const GameView& view, d
         return Tap(merge->Middle(), "press the merge button");
     if (auto a = MergeIntoWorker(view, now)) return a;
     if (auto a = MergeWorkers(view, now)) return a;
-    if (const ViewUi* add = view.Ui(addWorkerButton); add && add->interactable && !SavingForLock(view, money))
+    // Workers standing free that nothing takes are money spent for nothing: a new one is bought
+    // only while fewer stand about than there are kinds to merge them up through.
+    int standing = 0;
+    for (const ViewCharacter& ch : view.characters)
+        standing += ch.state == "Free" ? 1 : 0;
+    if (const ViewUi* add = view.Ui(addWorkerButton);
+        add && add->interactable && !SavingForLock(view, money) && standing < std::max(view.levels, 2))
         return Tap(add->Middle(), "buy a worker");
     return std::nullopt;
 }
