@@ -44,7 +44,7 @@ void AutoPlayer::Look(const platform::Scene& scene, GameMain& main) {
     const int pointer = platform::Input::mouseStandsInForTouch ? platform::InputEvent::mousePointer : 0;
     gesture = action->kind == GreedyPlayer::Action::Kind::Tap
                   ? Gesture::Tap(pointer, action->from)
-                  : Gesture::Drag(pointer, action->from, action->to);
+                  : Gesture::Drag(pointer, action->from, action->to, action->moves);
     gestureFrame = 0;
     nextStep = 0;
     ++gestures;

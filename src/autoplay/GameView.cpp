@@ -33,7 +33,8 @@ void ReadLine(GameView& view, const Json& j) {
     }
     const std::string entity = j.value("entity", "");
     if (entity == "Character") {
-        view.characters.push_back({j.value("level", -1), j.value("state", ""), Point(j.at("screen"))});
+        view.characters.push_back(
+            {j.value("level", -1), j.value("state", ""), Point(j.at("screen")), j.value("spot", -1)});
     } else if (entity == "WorkSpot") {
         ViewWorkSpot w;
         w.ID = j.value("ID", 0);

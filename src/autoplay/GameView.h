@@ -28,6 +28,7 @@ struct ViewCharacter {
     int level = -1;
     std::string state; // Free, Effect, Work or Hold
     glm::vec2 screen{0.0f};
+    int spot = -1; // the ID of its work spot, -1 for none
 };
 
 struct ViewWorkSpot {

@@ -1,6 +1,7 @@
 #include "autoplay/GreedyPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -9,6 +10,12 @@ constexpr double blockSeconds = 15.0;
 // A worker flies to its slot for 0.4 s before it shows as working; a spot sent one is taken as
 // staffed for a little longer than that.
 constexpr double staffedSeconds = 1.0;
+constexpr int maxCarriersPerPost = 2;
+// A swipe that pans the view: steps of this many pixels a frame (past the camera's cut-off).
+constexpr float panStep = 40.0f;
+constexpr int panMoves = 6;
+constexpr float panMargin = 40.0f;    // kept between a target and the screen's edge
+constexpr float panClearance = 45.0f; // pixels a swipe keeps away from what a touch would take
 
 // Screen offsets tried one after the other when a move did nothing: into the object, then
 // towards the camera.
@@ -52,21 +59,16 @@ GreedyPlayer::Action Drag(glm::vec2 from, glm::vec2 to, std::string what) {
 bool GreedyPlayer::Allow(const std::string& key, double now) {
     Tries& t = blocked[key];
     if (t.blockedUntil > now) return false;
-    if (key == lastKey) {
-        ++repeats;
-    } else {
-        lastKey = key;
-        repeats = 0;
-    }
-    if (repeats >= triesBeforeBlock) {
+    // The key holds what the move should change; seen again, the move before changed nothing,
+    // whether it came right before or other failing moves came between.
+    if (t.attempts >= triesBeforeBlock) {
         t.blockedUntil = now + blockSeconds;
+        t.attempts = 0;
         ++t.count;
-        repeats = 0;
-        lastKey.clear();
         return false;
     }
-    // Once a move has failed, trying it again on the same screen is no new move.
-    retry = repeats > 0 || t.count > 0;
+    retry = t.attempts > 0 || t.count > 0;
+    repeats = t.attempts++;
     return true;
 }
 
@@ -86,34 +88,97 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Unlock(const GameView& view, d
     return std::nullopt;
 }
 
-std::optional<GreedyPlayer::Action> GreedyPlayer::Place(const GameView& view, double now) {
-    const ViewCharacter* best = nullptr;
-    for (const ViewCharacter& ch : view.characters)
-        if (ch.state == "Free" && view.Reachable(ch.screen) && (!best || ch.level > best->level)) best = &ch;
-    if (!best) return std::nullopt;
-
-    const ViewWorkSpot* target = nullptr;
-    int targetScore = 0;
+std::vector<const ViewWorkSpot*> GreedyPlayer::RankSpots(const GameView& view, double now) const {
+    std::vector<std::pair<int, const ViewWorkSpot*>> scored;
     for (const ViewWorkSpot& spot : view.workSpots) {
-        if (spot.locked || spot.freeSlots <= 0 || !view.Reachable(spot.screen)) continue;
+        if (spot.locked || spot.freeSlots <= 0) continue;
+        // A carry post makes room for as many carriers as come; past a few they only queue. Its
+        // carriers are those the dump names it for: one walking off has left its slot.
+        if (spot.kind == "carry") {
+            int carriers = 0;
+            for (const ViewCharacter& ch : view.characters)
+                carriers += ch.spot == spot.ID ? 1 : 0;
+            if (std::max(carriers, spot.working) >= maxCarriersPerPost) continue;
+        }
         auto sent = placedAt.find(spot.ID);
         const bool staffed =
             spot.working > 0 || (sent != placedAt.end() && now - sent->second < staffedSeconds);
-        const int score = (staffed ? 0 : 100) + KindWeight(spot) - 2 * spot.working;
-        if (!target || score > targetScore) {
-            target = &spot;
-            targetScore = score;
-        }
+        scored.emplace_back((staffed ? 0 : 100) + KindWeight(spot) - 2 * spot.working, &spot);
     }
-    if (!target) return std::nullopt;
-    // A worker that lands takes its slot at once: a drop that leaves the spot as it was missed.
-    const std::string key = "place " + std::to_string(target->ID) + " " + std::to_string(target->freeSlots) +
-                            " " + std::to_string(target->working);
-    if (!Allow(key, now)) return std::nullopt;
-    placedAt[target->ID] = now;
-    return Drag(best->screen, Aim(view, target->screen, Attempt()),
-                "put a level-" + std::to_string(best->level) + " worker on " + target->kind + " spot " +
-                    std::to_string(target->ID));
+    std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<const ViewWorkSpot*> ranked;
+    for (auto& [score, spot] : scored)
+        ranked.push_back(spot);
+    return ranked;
+}
+
+std::optional<GreedyPlayer::Action> GreedyPlayer::Place(const GameView& view, double now) {
+    std::vector<const ViewCharacter*> free;
+    for (const ViewCharacter& ch : view.characters)
+        if (ch.state == "Free" && ch.screen.y >= 0.0f && ch.screen.y < view.screenSize.y) free.push_back(&ch);
+    if (free.empty()) return std::nullopt;
+
+    for (const ViewWorkSpot* target : RankSpots(view, now)) {
+        const ViewCharacter* best = nullptr;
+        for (const ViewCharacter* ch : free)
+            if (view.Reachable(ch->screen) && (!best || ch->level > best->level)) best = ch;
+        if (best && view.Reachable(target->screen)) {
+            // A worker that lands takes its slot at once: a drop that leaves the spot as it was missed.
+            const std::string key = "place " + std::to_string(target->ID) + " " +
+                                    std::to_string(target->freeSlots) + " " + std::to_string(target->working);
+            if (!Allow(key, now)) continue;
+            placedAt[target->ID] = now;
+            return Drag(best->screen, Aim(view, target->screen, Attempt()),
+                        "put a level-" + std::to_string(best->level) + " worker on " + target->kind +
+                            " spot " + std::to_string(target->ID));
+        }
+        // Off the screen, or no free worker on it: swipe the view so both show, when they fit.
+        // The view pans sideways only.
+        if (target->screen.y < 0.0f || target->screen.y >= view.screenSize.y) continue;
+        const ViewCharacter* nearest = nullptr;
+        for (const ViewCharacter* ch : free)
+            if (!nearest ||
+                std::abs(ch->screen.x - target->screen.x) < std::abs(nearest->screen.x - target->screen.x))
+                nearest = ch;
+        if (std::abs(nearest->screen.x - target->screen.x) > view.screenSize.x - 2.0f * panMargin) continue;
+        const float middle = (nearest->screen.x + target->screen.x) * 0.5f;
+        if (auto pan = Pan(view, middle < view.screenSize.x * 0.5f ? 1.0f : -1.0f,
+                           "look towards " + target->kind + " spot " + std::to_string(target->ID), now,
+                           "pan " + std::to_string(target->ID) + " " +
+                               std::to_string(static_cast<int>(target->screen.x))))
+            return pan;
+    }
+    return std::nullopt;
+}
+
+std::optional<GreedyPlayer::Action> GreedyPlayer::Pan(const GameView& view, float direction, std::string what,
+                                                      double now, const std::string& key) {
+    // A swipe over bare ground: a touch that begins on a worker, spot or lock would take that
+    // instead. Each step is longer than the camera's cut-off, so the view follows.
+    const float length = panStep * static_cast<float>(panMoves);
+    auto clear = [&](glm::vec2 p) {
+        if (!view.Reachable(p)) return false;
+        for (const ViewCharacter& ch : view.characters)
+            if (glm::distance(ch.screen, p) < panClearance) return false;
+        for (const ViewWorkSpot& spot : view.workSpots)
+            if (glm::distance(spot.screen, p) < panClearance) return false;
+        for (const ViewLock& lock : view.locks)
+            if (glm::distance(lock.screen, p) < panClearance) return false;
+        return true;
+    };
+    for (float share : {0.5f, 0.42f, 0.58f, 0.34f, 0.66f, 0.26f, 0.74f}) {
+        const glm::vec2 from(view.screenSize.x * 0.5f - direction * length * 0.5f, view.screenSize.y * share);
+        const glm::vec2 to = from + glm::vec2(direction * length, 0.0f);
+        bool ok = true;
+        for (int i = 0; i <= panMoves && ok; ++i)
+            ok = clear(from + (to - from) * (static_cast<float>(i) / static_cast<float>(panMoves)));
+        if (!ok) continue;
+        if (!Allow(key, now)) return std::nullopt;
+        Action a = Drag(from, to, std::move(what));
+        a.moves = panMoves;
+        return a;
+    }
+    return std::nullopt;
 }
 
 std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView& view, double now) {
@@ -146,6 +211,53 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView
                 "merge a level-" + std::to_string(freeOne->level) + " worker into a working one");
 }
 
+namespace {
+
+// Whether a worker works at a making spot. Builders and carriers are left alone: taking one
+// away stops the chain behind it.
+bool AtMakingSpot(const GameView& view, const ViewCharacter& ch) {
+    for (const ViewWorkSpot& spot : view.workSpots)
+        if (spot.ID == ch.spot) return spot.Making();
+    return false;
+}
+
+} // namespace
+
+std::optional<GreedyPlayer::Action> GreedyPlayer::MergeWorkers(const GameView& view, double now) {
+    // The slot it frees must be filled again at once, or a spot may stand empty with no money
+    // coming in to buy its next worker: only with a worker to buy.
+    const ViewUi* add = view.Ui(addWorkerButton);
+    if (!add || !add->interactable) return std::nullopt;
+    // The lowest level with two workers at work, as the merge button pairs free ones; the older
+    // one is picked up from its slot and dropped on the other.
+    for (int level = 0; level + 1 < view.levels; ++level) {
+        const ViewCharacter* first = nullptr;
+        const ViewCharacter* second = nullptr;
+        for (const ViewCharacter& ch : view.characters) {
+            if (ch.state != "Work" || ch.level != level || !view.Reachable(ch.screen) ||
+                !AtMakingSpot(view, ch))
+                continue;
+            if (!first) {
+                first = &ch;
+            } else if (glm::distance(ch.screen, first->screen) > 1.0f) {
+                second = &ch;
+                break;
+            }
+        }
+        if (!second) continue;
+        int working = 0;
+        for (const ViewCharacter& ch : view.characters)
+            working += ch.state == "Work" && (ch.level == level || ch.level == level + 1)
+                           ? 1 + 1000 * (ch.level - level)
+                           : 0;
+        const std::string key = "merge workers " + std::to_string(level) + " " + std::to_string(working);
+        if (!Allow(key, now)) continue;
+        return Drag(first->screen, Aim(view, second->screen, Attempt()),
+                    "merge two working level-" + std::to_string(level) + " workers");
+    }
+    return std::nullopt;
+}
+
 bool GreedyPlayer::SavingForLock(const GameView& view, double money) const {
     const double income = view.AmountOf(incomeText);
     if (!(income > 0.0)) return false;
@@ -165,7 +277,14 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Decide(const GameView& view, d
     if (const ViewUi* merge = view.Ui(mergeButton); merge && merge->interactable)
         return Tap(merge->Middle(), "press the merge button");
     if (auto a = MergeIntoWorker(view, now)) return a;
-    if (const ViewUi* add = view.Ui(addWorkerButton); add && add->interactable && !SavingForLock(view, money))
+    if (auto a = MergeWorkers(view, now)) return a;
+    // Workers standing free that nothing takes are money spent for nothing: a new one is bought
+    // only while fewer stand about than there are kinds to merge them up through.
+    int standing = 0;
+    for (const ViewCharacter& ch : view.characters)
+        standing += ch.state == "Free" ? 1 : 0;
+    if (const ViewUi* add = view.Ui(addWorkerButton);
+        add && add->interactable && !SavingForLock(view, money) && standing < std::max(view.levels, 2))
         return Tap(add->Middle(), "buy a worker");
     return std::nullopt;
 }

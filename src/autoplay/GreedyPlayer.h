@@ -6,11 +6,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The greedy automatic player's choice of what to do next, from what the screen shows. In this
 // order: unlock a lock it can pay for; put a free worker on the free slot of the spot that
-// helps most; press the merge button; drop a free worker on a working one of its level (they
-// merge in the slot); buy a worker, unless a lock is only a short wait away.
+// helps most (a spot off the screen is brought into view by a swipe, as a person would look
+// for it); press the merge button; drop a free worker on a working one of its level (they
+// merge in the slot); with a worker to buy (to fill the slot again), pick a worker up from a making
+// spot and drop it on another one working at a making spot (the lowest level first); buy a worker, unless a
+// lock is only a short wait away.
 //
 // A move that changes nothing on the screen (a drop that missed, a tap on a lock that did not
 // open) is tried from a slightly different point, and after a few tries left alone for a while,
@@ -23,6 +27,7 @@ public:
         glm::vec2 from{0.0f}; // a tap's place, a drag's start
         glm::vec2 to{0.0f};   // a drag's end
         std::string what;     // what the move is for, said in the log
+        int moves = 12;       // a drag's frames of movement
     };
 
     // The names of what the player reads and presses.
@@ -41,11 +46,11 @@ public:
 
 private:
     struct Tries {
-        int count = 0; // times blocked
+        int attempts = 0; // since the last block
+        int count = 0;    // times blocked
         double blockedUntil = -1.0;
     };
-    std::string lastKey;
-    int repeats = 0;
+    int repeats = 0; // earlier attempts at the move Decide gave
     bool retry = false;
     std::map<std::string, Tries> blocked;
 
@@ -55,7 +60,13 @@ private:
 
     std::optional<Action> Unlock(const GameView& view, double money, double now);
     std::optional<Action> Place(const GameView& view, double now);
+    // The spots a free worker could go to, the one that helps most first.
+    std::vector<const ViewWorkSpot*> RankSpots(const GameView& view, double now) const;
+    // A horizontal swipe over bare ground (direction +1 to the right); none when no clear path.
+    std::optional<Action> Pan(const GameView& view, float direction, std::string what, double now,
+                              const std::string& key);
     std::optional<Action> MergeIntoWorker(const GameView& view, double now);
+    std::optional<Action> MergeWorkers(const GameView& view, double now);
     bool SavingForLock(const GameView& view, double money) const;
     std::map<int, double> placedAt; // spot ID -> when a worker was last sent there
 };

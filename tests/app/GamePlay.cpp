@@ -49,7 +49,7 @@ UiDump UiDump::Parse(const std::string& out, const std::string& at) {
             dump.ui.push_back(std::move(j));
         else if (j["entity"] == "Character")
             dump.characters.push_back(std::move(j));
-        else
+        else if (j["entity"] == "WorkSpot")
             dump.workSpots.push_back(std::move(j));
     }
     return dump;
@@ -133,7 +133,8 @@ Game::Result Game::Run(const std::string& args) {
     return r;
 }
 
-std::vector<std::pair<const Json*, const Json*>> ObjectsWithComponent(const Json& state, const std::string& type) {
+std::vector<std::pair<const Json*, const Json*>> ObjectsWithComponent(const Json& state,
+                                                                      const std::string& type) {
     std::vector<std::pair<const Json*, const Json*>> found;
     if (!state.is_object()) return found;
     for (const Json& object : state["objects"])

@@ -37,10 +37,10 @@ struct UiDump {
     std::vector<Json> workSpots;
 
     static UiDump Parse(const std::string& out, const std::string& at);
-    const Json* Named(const std::string& name) const;  // the first button or text of that name
-    const Json* Spot(const std::string& kind) const;   // the first work spot of that kind
+    const Json* Named(const std::string& name) const; // the first button or text of that name
+    const Json* Spot(const std::string& kind) const;  // the first work spot of that kind
     const Json* SpotWithID(int ID) const;
-    std::vector<std::pair<int, int>> Workers() const;  // (level, spot) of each worker
+    std::vector<std::pair<int, int>> Workers() const; // (level, spot) of each worker
 };
 
 // (level, targetSpotID) of each worker in a saved record.
@@ -90,7 +90,8 @@ private:
 };
 
 // Scene objects of a --dump-state scene that carry a component of this type, with the component.
-std::vector<std::pair<const Json*, const Json*>> ObjectsWithComponent(const Json& state, const std::string& type);
+std::vector<std::pair<const Json*, const Json*>> ObjectsWithComponent(const Json& state,
+                                                                      const std::string& type);
 
 // GameStat.currentMoney of a --dump-state scene; null without a GameMain.
 Json LiveMoney(const Json& state);

@@ -38,7 +38,8 @@ protected:
                 saved += spotID == ID ? 1 : 0;
             int slots = 0;
             for (const auto& [object, component] : ObjectsWithComponent(r.state, "WorkSpotComponent"))
-                if ((*component)["ID"] == ID) slots = static_cast<int>((*component)["characterWorkingSpots"].size());
+                if ((*component)["ID"] == ID)
+                    slots = static_cast<int>((*component)["characterWorkingSpots"].size());
             EXPECT_EQ(slots - spot["freeSlots"].get<int>() - spot["lockedSlots"].get<int>(), saved)
                 << "work spot " << ID << ": " << r.record.dump();
         }
@@ -105,7 +106,9 @@ TEST_F(PlayThrough, AfterEveryKindOfMergeTheRecordHoldsTheLiveWorkers) {
          {[](Script& s, long f, const UiDump& now, const UiDump&) {
              s.Drag(f, Middle(now.characters[1]), Middle(now.characters[0]));
          }},
-         [](int, int) { return Workers{{1, -1}}; }},
+         [](int, int) {
+             return Workers{{1, -1}};
+         }},
         {"a drop on a working worker",
          2,
          {[](Script& s, long f, const UiDump& now, const UiDump& look) {
@@ -114,7 +117,9 @@ TEST_F(PlayThrough, AfterEveryKindOfMergeTheRecordHoldsTheLiveWorkers) {
           [](Script& s, long f, const UiDump& now, const UiDump&) {
               s.Drag(f, Middle(now.characters[1]), Middle(now.characters[0]));
           }},
-         [](int wood, int) { return Workers{{1, wood}}; }},
+         [](int wood, int) {
+             return Workers{{1, wood}};
+         }},
         {"a drop on a full work spot with a worker of the kind",
          3,
          {[](Script& s, long f, const UiDump& now, const UiDump& look) {
@@ -124,14 +129,18 @@ TEST_F(PlayThrough, AfterEveryKindOfMergeTheRecordHoldsTheLiveWorkers) {
           [](Script& s, long f, const UiDump& now, const UiDump& look) {
               s.Drag(f, Middle(now.characters[2]), SpotOf(look, "build"));
           }},
-         [](int wood, int build) { return Workers{{0, wood}, {1, build}}; }},
+         [](int wood, int build) {
+             return Workers{{0, wood}, {1, build}};
+         }},
         {"the merge button beside a worker at work",
          3,
          {[](Script& s, long f, const UiDump& now, const UiDump& look) {
              s.Drag(f, Middle(now.characters[0]), SpotOf(look, "wood"));
              s.Tap(f + 40, At(look.Named("MergeButton")));
          }},
-         [](int wood, int) { return Workers{{0, wood}, {1, -1}}; }},
+         [](int wood, int) {
+             return Workers{{0, wood}, {1, -1}};
+         }},
     };
     game.startRecord = moneyRecord;
     const UiDump look = Look();

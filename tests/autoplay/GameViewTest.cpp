@@ -24,7 +24,7 @@ TEST(GameView, ReadsTheDumpLinesOfUiWorkersSpotsAndLocks) {
         R"({"name":"AddWorkerButton","rect":[10,20,200,80],"interactable":true,"text":"Add Worker"})",
         R"({"name":"MoneyText","rect":[0,900,260,64],"interactable":false,"text":"$ 1.0K"})",
         R"({"name":"Icon","rect":[0,0,1,1],"interactable":false,"text":null})",
-        R"({"at":"now","entity":"Character","level":2,"state":"Work","screen":[100.5,200]})",
+        R"({"at":"now","entity":"Character","level":2,"state":"Work","spot":3,"screen":[100.5,200]})",
         R"({"at":"now","entity":"WorkSpot","ID":3,"kind":"rock","screen":[300,400],"freeSlots":1,"lockedSlots":2,"locked":true,"working":1})",
         R"({"at":"now","entity":"Lock","type":"Money","screen":[300,400],"price":500,"parts":false,"locked":true,"opening":false})",
         R"({"at":"now","entity":"Something","screen":[0,0]})",
@@ -38,6 +38,7 @@ TEST(GameView, ReadsTheDumpLinesOfUiWorkersSpotsAndLocks) {
     EXPECT_EQ(view.characters[0].level, 2);
     EXPECT_EQ(view.characters[0].state, "Work");
     EXPECT_EQ(view.characters[0].screen, glm::vec2(100.5f, 200.0f));
+    EXPECT_EQ(view.characters[0].spot, 3);
     ASSERT_EQ(view.workSpots.size(), 1u);
     EXPECT_TRUE(view.workSpots[0].Making());
     EXPECT_EQ(view.workSpots[0].freeSlots, 1);

@@ -30,8 +30,8 @@ struct Screen {
         view.ui[3].interactable = true;
         return *this;
     }
-    Screen& Worker(int level, const char* state, glm::vec2 at) {
-        view.characters.push_back({level, state, at});
+    Screen& Worker(int level, const char* state, glm::vec2 at, int spot = -1) {
+        view.characters.push_back({level, state, at, spot});
         return *this;
     }
     Screen& Spot(int id, const char* kind, glm::vec2 at, int freeSlots, int working = 0,
@@ -103,11 +103,30 @@ TEST(GreedyPlayer, TouchesNothingOffTheScreenOrUnderTheUserInterface) {
     Screen s("$ 900");
     s.view.covered = [](glm::vec2 q) { return q.y < 100.0f; }; // a bar of buttons along the bottom
     s.Lock({70, 50}, 500).Worker(1, "Free", {20, 20}).Worker(0, "Free", {300, 300});
-    s.Spot(1, "wood", {-40, 500}, 2).Spot(2, "rock", {300, 1200}, 1).Spot(3, "mining", {200, 600}, 1);
+    s.Spot(2, "rock", {300, 1200}, 1).Spot(3, "mining", {200, 600}, 1);
     auto a = p.Decide(s.view, 0);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->from, glm::vec2(300, 300)) << "the level-1 worker stands under a button";
     EXPECT_EQ(a->to, glm::vec2(200, 600)) << "the only spot on the screen";
+}
+
+TEST(GreedyPlayer, SwipesTheViewTowardsASpotOffTheSideOfTheScreen) {
+    GreedyPlayer p;
+    Screen s;
+    s.Worker(0, "Free", {150, 300}).Spot(1, "wood", {-60, 500}, 2).Spot(2, "rock", {300, 500}, 0, 1);
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Drag);
+    EXPECT_EQ(a->from.y, a->to.y) << "sideways";
+    EXPECT_GT(a->to.x - a->from.x, 200.0f) << "to the right, bringing the left side in";
+    EXPECT_GE((a->to.x - a->from.x) / static_cast<float>(a->moves), 30.0f) << "steps the camera follows";
+    for (glm::vec2 q : {a->from, a->to}) {
+        EXPECT_GT(glm::distance(q, glm::vec2(150, 300)), 40.0f);
+        EXPECT_GT(glm::distance(q, glm::vec2(300, 500)), 40.0f);
+    }
+    // A spot too far from every free worker to show both at once is left alone.
+    s.view.workSpots[0].screen.x = -600;
+    EXPECT_FALSE(p.Decide(s.view, 1));
 }
 
 TEST(GreedyPlayer, ASpotJustSentAWorkerCountsAsStaffedWhileItFliesIn) {
@@ -141,6 +160,35 @@ TEST(GreedyPlayer, WithNoFreeSlotMergesByButtonThenIntoAWorkerOfTheSameLevel) {
     EXPECT_EQ(a->kind, Kind::Drag);
     EXPECT_EQ(a->from, glm::vec2(5, 5));
     EXPECT_EQ(a->to, glm::vec2(40, 40));
+}
+
+TEST(GreedyPlayer, WithNobodyFreeMergesTwoWorkersOfTheLowestLevelBeforeBuying) {
+    GreedyPlayer p;
+    Screen s;
+    s.CanBuy().Spot(1, "wood", {10, 10}, 0, 5).Spot(5, "build", {300, 300}, 0, 1);
+    s.Worker(2, "Work", {1, 1}, 1).Worker(2, "Work", {2, 2}, 1).Worker(1, "Work", {3, 3}, 1);
+    s.Worker(0, "Work", {4, 4}, 1).Worker(1, "Work", {5, 5}, 1).Worker(1, "Effect", {6, 6}, 1);
+    auto a = p.Decide(s.view, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Drag);
+    EXPECT_EQ(a->from, glm::vec2(3, 3));
+    EXPECT_EQ(a->to, glm::vec2(5, 5));
+    // Not a builder: taking it away would stop the building.
+    s.view.characters[2].spot = 5;
+    a = p.Decide(s.view, 0.5);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Tap) << "the other level-1 worker builds: buy";
+    s.view.characters[2].spot = 1;
+    s.view.characters[4].state = "Hold";
+    a = p.Decide(s.view, 1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->from, glm::vec2(100, 40)) << "no pair below the last level: buy";
+
+    // The slot it would free must be filled again at once.
+    s.view.characters[4].state = "Work";
+    s.view.ui[2].interactable = false;
+    EXPECT_FALSE(p.Decide(s.view, 2)) << "no worker to buy";
+    s.view.ui[2].interactable = true;
 }
 
 TEST(GreedyPlayer, NeverDropsAWorkerOfTheLastLevelOnAnother) {
@@ -183,10 +231,26 @@ TEST(GreedyPlayer, AMoveThatChangesNothingIsTriedFromElsewhereThenLeftAloneForAW
     // A changed screen is a new move.
     GreedyPlayer q;
     for (int i = 0; i < 6; ++i) {
-        s.view.workSpots[0].freeSlots = 1 + i % 2;
+        s.view.workSpots[0].freeSlots = 6 - i;
         EXPECT_TRUE(q.Decide(s.view, i)) << i;
         EXPECT_FALSE(q.Retry()) << i;
     }
+}
+
+TEST(GreedyPlayer, TwoMovesThatChangeNothingInTurnAreBothLeftAlone) {
+    // A worker dropped on another that does not take it comes back free; dropped from there on a
+    // worker it again does not merge with, and so on.
+    GreedyPlayer p;
+    Screen s;
+    s.CanBuy().Spot(1, "wood", {10, 10}, 0, 2);
+    s.Worker(1, "Work", {3, 3}, 1).Worker(1, "Work", {5, 5}, 1).Worker(0, "Work", {7, 7}, 1);
+    int moves = 0;
+    for (int i = 0; i < 20; ++i) {
+        s.view.characters[0].state = i % 2 ? "Free" : "Work";
+        auto a = p.Decide(s.view, i * 0.4);
+        if (a && a->kind == Kind::Drag) ++moves;
+    }
+    EXPECT_EQ(moves, 6) << "three tries of each, then buying";
 }
 
 } // namespace
