@@ -123,14 +123,15 @@ TEST_F(PlayThrough, AfterEveryKindOfMergeTheRecordHoldsTheLiveWorkers) {
         {"a drop on a full work spot with a worker of the kind",
          3,
          {[](Script& s, long f, const UiDump& now, const UiDump& look) {
-              s.Drag(f, Middle(now.characters[0]), SpotOf(look, "build"));
+              // The tree spot's two open slots: the third is behind a lock.
+              s.Drag(f, Middle(now.characters[0]), SpotOf(look, "wood"));
               s.Drag(f + 30, Middle(now.characters[1]), SpotOf(look, "wood"));
           },
           [](Script& s, long f, const UiDump& now, const UiDump& look) {
-              s.Drag(f, Middle(now.characters[2]), SpotOf(look, "build"));
+              s.Drag(f, Middle(now.characters[2]), SpotOf(look, "wood"));
           }},
-         [](int wood, int build) {
-             return Workers{{0, wood}, {1, build}};
+         [](int wood, int) {
+             return Workers{{0, wood}, {1, wood}};
          }},
         {"the merge button beside a worker at work",
          3,
@@ -166,37 +167,43 @@ TEST_F(PlayThrough, AfterEveryKindOfMergeTheRecordHoldsTheLiveWorkers) {
 }
 
 TEST_F(PlayThrough, APlayedGameComesBackAsItWasLeftInTheNextProcess) {
-    // Honest money from a first run: one worker chops, one builds, and the finished house pays.
+    // A chopper, a carrier and a builder raise parts; the balance pays for income and the rock.
+    game.startRecord = R"({"money":2000})";
     const UiDump look = Look();
-    const Json* lockSpot = nullptr;
-    for (const Json& spot : look.workSpots)
-        if (spot["locked"] == true) lockSpot = &spot;
-    ASSERT_NE(lockSpot, nullptr) << "the shipped level has a locked work spot";
-    const int lockID = (*lockSpot)["ID"];
+    const Json* rock = look.Spot("rock");
+    ASSERT_TRUE(rock && (*rock)["locked"] == true) << "the shipped level has a locked rock spot";
+    const int lockID = (*rock)["ID"];
     const Pixel add = At(look.Named("AddWorkerButton"));
 
     Script script;
-    script.Tap(0, add).Tap(20, add);
-    const Game::Result bought = game.Play(script, 150);
-    ASSERT_EQ(bought.exit.characters.size(), 2u) << bought.run.out;
-    script.Drag(150, Middle(bought.exit.characters[0]), SpotOf(look, "wood"))
-        .Drag(180, Middle(bought.exit.characters[1]), SpotOf(look, "build"))
+    script.Tap(0, add).Tap(20, add).Tap(40, add);
+    const Game::Result bought = game.Play(script, 170);
+    ASSERT_EQ(bought.exit.characters.size(), 3u) << bought.run.out;
+    script.Drag(170, Middle(bought.exit.characters[0]), SpotOf(look, "wood"))
+        .Drag(200, Middle(bought.exit.characters[1]), SpotOf(look, "carry"))
+        .Drag(230, Middle(bought.exit.characters[2]), SpotOf(look, "build"))
         .Tap(2000, At(look.Named("IncomeButton")))
-        .Tap(2030, Middle(*lockSpot));
-    const Game::Result first = game.Play(script, 2200);
+        .Tap(2030, Middle(*rock));
+    const Game::Result first = game.Play(script, 2400);
     ASSERT_EQ(first.run.exitCode, 0) << first.run.out;
     const Json& record = first.record;
-    EXPECT_EQ(record["humanLevel"], 2);
+    EXPECT_EQ(record["humanLevel"], 3);
     EXPECT_EQ(record["incomeLevel"], 1);
-    EXPECT_EQ(record["workingSpotLockData"]["elements"],
-              Json::parse(R"([{"key":)" + std::to_string(lockID) + R"(,"value":false}])"));
+    bool rockSavedOpen = false;
+    for (const Json& e : record["workingSpotLockData"]["elements"])
+        if (e["key"] == lockID) rockSavedOpen = e["value"] == false;
+    EXPECT_TRUE(rockSavedOpen) << record.dump();
     EXPECT_EQ(first.exit.SpotWithID(lockID)->at("locked"), false);
-    EXPECT_GE(record["buildingLevel"]["elements"][0]["value"].get<int>(), 1) << "a house was finished";
+    int partsBuilt = 0;
+    for (const std::vector<bool>& building : SavedBuildingParts(record))
+        for (bool part : building)
+            partsBuilt += part ? 1 : 0;
+    EXPECT_GT(partsBuilt, 0) << "parts were built: " << record.dump();
     ExpectRecordHoldsTheLiveWorkers(first);
     EXPECT_EQ(ShownBuildingParts(first.state), SavedBuildingParts(record));
 
     // The same input on a fresh folder ends in the same record.
-    EXPECT_EQ(game.Play(script, 2200).record, record);
+    EXPECT_EQ(game.Play(script, 2400).record, record);
 
     // A second process on that folder, stopped just after start-up so nothing moves on.
     const Game::Result second = game.Continue(40);
@@ -212,10 +219,7 @@ TEST_F(PlayThrough, APlayedGameComesBackAsItWasLeftInTheNextProcess) {
     }
     ExpectRecordHoldsTheLiveWorkers(second);
     EXPECT_EQ(LiveMoney(second.state), record["money"]);
-    for (const auto& [object, lock] : ObjectsWithComponent(second.state, "ObjectLockComponent")) {
-        EXPECT_EQ((*lock)["isLock"], false);
-        EXPECT_FALSE(ShownAfter(second.state, *object, (*lock)["lockObjectTransform"].get<std::string>()));
-    }
+    EXPECT_EQ(second.start.SpotWithID(lockID)->at("locked"), false);
     EXPECT_EQ(ShownBuildingParts(second.state), ShownBuildingParts(first.state));
 }
 

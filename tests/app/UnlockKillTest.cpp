@@ -37,20 +37,30 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
     return pid;
 }
 
+bool IsWholeMoneyLock(const Json& lock) {
+    return (lock["lockType"] == 0 || lock["lockType"] == "Money") && lock["isParts"] == false;
+}
+
+// What the record says of the lock on one work spot: true locked, false open, null not saved.
+Json SavedLock(const Json& record, int spotID) {
+    for (const Json& e : record["workingSpotLockData"]["elements"])
+        if (e["key"] == spotID) return e["value"];
+    return nullptr;
+}
+
 TEST(UnlockKill, AKillDuringTheUnlockRestartsWithTheLockOpenAndTheMoneySpentOnce) {
     support::TempFolder dir{"kill"};
     Game game{dir.Path()};
     game.startRecord = R"({"money":1200})";
     const Game::Result look = game.Play({}, 40);
     ASSERT_EQ(look.run.exitCode, 0) << look.run.out;
-    const Json* lockSpot = nullptr;
-    for (const Json& spot : look.start.workSpots)
-        if (spot["locked"] == true) lockSpot = &spot;
-    ASSERT_NE(lockSpot, nullptr) << "the shipped level has a locked work spot";
+    // The rock spot: locked whole, for money.
+    const Json* lockSpot = look.start.Spot("rock");
+    ASSERT_TRUE(lockSpot && (*lockSpot)["locked"] == true) << "the shipped level has a locked rock spot";
     const int lockID = (*lockSpot)["ID"];
     int price = 0;
     for (const auto& [object, lock] : ObjectsWithComponent(look.state, "ObjectLockComponent"))
-        price = (*lock)["requireMoney"];
+        if (IsWholeMoneyLock(*lock)) price = (*lock)["requireMoney"];
     ASSERT_GT(price, 0);
     ASSERT_LE(price, 1200);
 
@@ -87,8 +97,7 @@ TEST(UnlockKill, AKillDuringTheUnlockRestartsWithTheLockOpenAndTheMoneySpentOnce
     ASSERT_TRUE(paid.is_object()) << "no payment within a minute: " << ReadText(dir / "killed.log");
     // The first record that shows the payment already shows the lock open.
     EXPECT_EQ(paid["money"], 1200 - price);
-    EXPECT_EQ(paid["workingSpotLockData"]["elements"],
-              Json::parse(R"([{"key":)" + std::to_string(lockID) + R"(,"value":false}])"));
+    EXPECT_EQ(SavedLock(paid, lockID), Json(false)) << paid.dump();
 
     const Game::Result restarted = game.Continue(40);
     ASSERT_EQ(restarted.run.exitCode, 0) << restarted.run.out;
@@ -96,6 +105,7 @@ TEST(UnlockKill, AKillDuringTheUnlockRestartsWithTheLockOpenAndTheMoneySpentOnce
     EXPECT_EQ(restarted.start.SpotWithID(lockID)->at("locked"), false);
     EXPECT_EQ(LiveMoney(restarted.state), 1200 - price);
     for (const auto& [object, lock] : ObjectsWithComponent(restarted.state, "ObjectLockComponent")) {
+        if (!IsWholeMoneyLock(*lock)) continue;
         EXPECT_EQ((*lock)["isLock"], false);
         EXPECT_FALSE(ShownAfter(restarted.state, *object, (*lock)["lockObjectTransform"].get<std::string>()));
     }

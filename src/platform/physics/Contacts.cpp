@@ -6,6 +6,7 @@
 #include "platform/scene/Scene.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -54,8 +55,20 @@ void PhysicsContacts::Step(const Scene& s) {
         scene = &s;
     }
     std::vector<Collider*> colliders;
-    for (SceneBehaviour* b : s.Behaviours())
+    std::unordered_set<const SceneObject*> listening;
+    for (SceneBehaviour* b : s.Behaviours()) {
         if (auto* c = dynamic_cast<Collider*>(b); c && c->IsActiveAndEnabled()) colliders.push_back(c);
+        if (dynamic_cast<ContactReceiver*>(b)) listening.insert(b->gameObject);
+    }
+    // Pairs nobody hears of are not tested: the game's scenes hold hundreds of colliders and,
+    // mostly, no receiver at all.
+    if (listening.empty()) {
+        touching.clear();
+        return;
+    }
+    std::vector<char> heard(colliders.size());
+    for (size_t i = 0; i < colliders.size(); ++i)
+        heard[i] = listening.count(colliders[i]->gameObject) ? 1 : 0;
 
     struct Begun {
         Collider* a;
@@ -66,6 +79,7 @@ void PhysicsContacts::Step(const Scene& s) {
     std::vector<Begun> begun;
     for (size_t i = 0; i < colliders.size(); ++i)
         for (size_t j = i + 1; j < colliders.size(); ++j) {
+            if (!heard[i] && !heard[j]) continue;
             Collider* a = colliders[i];
             Collider* b = colliders[j];
             if (a->gameObject == b->gameObject) continue;

@@ -33,8 +33,8 @@ public:
 // Finds colliders that begin to overlap: spheres against spheres exactly, anything else by world
 // bounds. A pair with a trigger in it is a trigger contact, else a collision; either is reported
 // once when it begins, to the enabled receivers on both objects, and again only after the pair
-// separated. Colliders of one object do not meet each other. Every pair is tested: fine for the
-// handful of colliders a scene of this game holds.
+// separated. Colliders of one object do not meet each other. Only pairs with a receiver on one of
+// their objects are tested.
 class PhysicsContacts {
 public:
     void Step(const Scene& scene);
