@@ -232,7 +232,8 @@ void Animator::Advance(float dt) {
         if (!AdvanceLayer(int(l), seconds)) return; // a handler destroyed this animator
         if (bindSerial != bindAt) return;           // a handler swapped the controller
     }
-    ApplyPose();    Pose();
+    ApplyPose();
+    Pose();
 }
 
 void Animator::TakeTransitions() {
