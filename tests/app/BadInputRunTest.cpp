@@ -1,5 +1,7 @@
 // Whole runs of the built program given input it cannot use: each ends, says why in one line and
 // exits as documented.
+#include "support/ProgramRun.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,26 +24,16 @@ struct Outcome {
 Outcome Play(const std::string& args, const std::string& mode = "--headless") {
 #if defined(__SANITIZE_ADDRESS__)
     // Mesa's driver leaves leak reports behind at exit (see the screenshot tests).
-    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 timeout 60 ";
+    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 timeout 60";
 #else
-    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 ";
+    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60";
 #endif
-    const std::string cmd = prefix + MERGEWOOD_BINARY + " " + mode + " " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const support::ProgramRun run = support::RunProgram(mode + " " + args, prefix);
+    return {run.exitCode, run.out};
 }
 
 std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return support::ReadWholeFile(p);
 }
 
 class BadInputRun : public ::testing::Test {

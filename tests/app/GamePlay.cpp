@@ -9,25 +9,6 @@ namespace fs = std::filesystem;
 
 namespace play {
 
-ProgramRun RunProgram(const std::string& args) {
-    const std::string cmd = std::string(MERGEWOOD_BINARY) + " " + args + " 2>&1";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 Pixel Middle(const Json& line) {
     if (line.contains("rect")) {
         const Json& r = line["rect"];

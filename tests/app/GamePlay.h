@@ -2,6 +2,8 @@
 
 // Plays the built program headless from a replay and reads back what it leaves: the --dump-ui
 // lines, the --dump-state scene and the saved record.
+#include "support/ProgramRun.h"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,15 +14,12 @@ namespace play {
 
 using Json = nlohmann::json;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out; // stdout and stderr
-};
+using support::ProgramRun;
+using support::RunProgram;
 
-// Runs the program with these arguments and waits for it.
-ProgramRun RunProgram(const std::string& args);
-
-std::string ReadText(const std::filesystem::path& path);
+inline std::string ReadText(const std::filesystem::path& path) {
+    return support::ReadWholeFile(path);
+}
 
 // A screen point in whole pixels, origin bottom left as in replay files.
 struct Pixel {

@@ -1,4 +1,5 @@
 // Whole runs of the built program, headless.
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -17,28 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(MERGEWOOD_BINARY) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using support::RunProgram;
 
 std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return support::ReadWholeFile(p);
 }
 
 class GameRun : public ::testing::Test {
@@ -48,37 +31,37 @@ protected:
 
 TEST_F(GameRun, FirstRunWritesTheRecordAndASecondRunReadsItBackUnchanged) {
     const std::string data = (dir / "data").string();
-    RunResult first = RunGame("--headless --frames 120 --data-dir " + data);
+    support::ProgramRun first = RunProgram("--headless --frames 120 --data-dir " + data);
     ASSERT_EQ(first.exitCode, 0) << first.out;
     const std::string saved = ReadFile(dir / "data" / "GameSave");
     EXPECT_NE(saved.find("\"initialized\":true"), std::string::npos) << saved;
 
-    RunResult second = RunGame("--headless --frames 120 --data-dir " + data);
+    support::ProgramRun second = RunProgram("--headless --frames 120 --data-dir " + data);
     ASSERT_EQ(second.exitCode, 0) << second.out;
     EXPECT_EQ(ReadFile(dir / "data" / "GameSave"), saved);
 }
 
 TEST_F(GameRun, ShortRunsAndBadInvocations) {
-    EXPECT_EQ(RunGame("--headless --frames 10 --data-dir " + (dir / "d").string()).exitCode, 0);
-    RunResult bad = RunGame("--frames nope");
+    EXPECT_EQ(RunProgram("--headless --frames 10 --data-dir " + (dir / "d").string()).exitCode, 0);
+    support::ProgramRun bad = RunProgram("--frames nope");
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.out.find("usage: mergewood"), std::string::npos);
-    EXPECT_EQ(RunGame("--help").exitCode, 0);
+    EXPECT_EQ(RunProgram("--help").exitCode, 0);
 }
 
 TEST_F(GameRun, BadContentStopsWithOneLineNamingTheFile) {
     fs::copy(MERGEWOOD_SOURCE_ASSETS, dir / "assets", fs::copy_options::recursive);
     std::ofstream(dir / "assets" / "resources" / "ResourcesData.json")
         << R"({"type": "ResourcesData", "holdMinPeriod": "x"})";
-    RunResult r = RunGame("--headless --frames 60 --assets " + (dir / "assets").string() + " --data-dir " +
-                          (dir / "d").string());
+    support::ProgramRun r = RunProgram("--headless --frames 60 --assets " + (dir / "assets").string() +
+                                       " --data-dir " + (dir / "d").string());
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("resources/ResourcesData.json"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("/holdMinPeriod"), std::string::npos) << r.out;
 
     fs::remove(dir / "assets" / "resources" / "ResourcesData.json");
-    r = RunGame("--headless --frames 60 --assets " + (dir / "assets").string() + " --data-dir " +
-                (dir / "d").string());
+    r = RunProgram("--headless --frames 60 --assets " + (dir / "assets").string() + " --data-dir " +
+                   (dir / "d").string());
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("ResourcesData"), std::string::npos) << r.out;
 }
@@ -101,7 +84,7 @@ Stats ReadStats(const std::string& out) {
 }
 
 TEST_F(GameRun, StatsGiveTheStartUpTimesAndTheWholeFrames) {
-    RunResult r = RunGame("--headless --frames 60 --stats --data-dir " + (dir / "d").string());
+    support::ProgramRun r = RunProgram("--headless --frames 60 --stats --data-dir " + (dir / "d").string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     Stats s = ReadStats(r.out);
     EXPECT_EQ(s.frames, 60) << r.out;
@@ -111,7 +94,7 @@ TEST_F(GameRun, StatsGiveTheStartUpTimesAndTheWholeFrames) {
     EXPECT_GE(s.max, s.p99) << r.out;
 
     // One frame is too few for start-up to finish: the game never became ready.
-    r = RunGame("--headless --frames 1 --stats --data-dir " + (dir / "e").string());
+    r = RunProgram("--headless --frames 1 --stats --data-dir " + (dir / "e").string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     s = ReadStats(r.out);
     EXPECT_EQ(s.frames, 1) << r.out;
@@ -120,7 +103,7 @@ TEST_F(GameRun, StatsGiveTheStartUpTimesAndTheWholeFrames) {
 }
 
 TEST_F(GameRun, DumpUiListsTheVisibleButtonsAndTexts) {
-    RunResult r = RunGame("--headless --frames 60 --dump-ui --data-dir " + (dir / "d").string());
+    support::ProgramRun r = RunProgram("--headless --frames 60 --dump-ui --data-dir " + (dir / "d").string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("\"name\":\"AddWorkerButton\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"rect\":["), std::string::npos) << r.out;
@@ -142,13 +125,13 @@ TEST_F(GameRun, ARecordingReplaysToTheSameInputAndTheSameState) {
                              "30 key space down\n"
                              "31 key space up\n";
     const std::string common = " --headless --frames 120 --seed 5";
-    RunResult first =
-        RunGame("--replay " + script.string() + " --record " + (dir / "a.txt").string() + " --data-dir " +
-                (dir / "d1").string() + " --dump-state " + (dir / "s1.json").string() + common);
+    support::ProgramRun first =
+        RunProgram("--replay " + script.string() + " --record " + (dir / "a.txt").string() + " --data-dir " +
+                   (dir / "d1").string() + " --dump-state " + (dir / "s1.json").string() + common);
     ASSERT_EQ(first.exitCode, 0) << first.out;
-    RunResult second = RunGame("--replay " + (dir / "a.txt").string() + " --record " +
-                               (dir / "b.txt").string() + " --data-dir " + (dir / "d2").string() +
-                               " --dump-state " + (dir / "s2.json").string() + common);
+    support::ProgramRun second = RunProgram(
+        "--replay " + (dir / "a.txt").string() + " --record " + (dir / "b.txt").string() + " --data-dir " +
+        (dir / "d2").string() + " --dump-state " + (dir / "s2.json").string() + common);
     ASSERT_EQ(second.exitCode, 0) << second.out;
 
     const std::string a = ReadFile(dir / "a.txt"), b = ReadFile(dir / "b.txt");
@@ -164,8 +147,8 @@ TEST_F(GameRun, ARecordingReplaysToTheSameInputAndTheSameState) {
 TEST_F(GameRun, ABadReplayLineStopsWithTheFileAndLine) {
     const fs::path script = dir / "bad.txt";
     std::ofstream(script) << "0 down 1 2\n1 wiggle 3 4\n";
-    RunResult r =
-        RunGame("--headless --frames 10 --replay " + script.string() + " --data-dir " + (dir / "d").string());
+    support::ProgramRun r = RunProgram("--headless --frames 10 --replay " + script.string() + " --data-dir " +
+                                       (dir / "d").string());
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("bad.txt:2"), std::string::npos) << r.out;
 }
@@ -229,7 +212,7 @@ TEST_F(GameRun, AReplayDragsTwoWorkersIntoOneAndAThirdOntoTheWoodSpot) {
     fs::copy(MERGEWOOD_SOURCE_ASSETS, dir / "assets", fs::copy_options::recursive);
     AddWorkersToLevel(dir / "assets", {{-2.0f, -2.6f}, {0.0f, -2.6f}, {2.0f, -2.6f}});
     const std::string common = " --headless --dump-ui --seed 3 --assets " + (dir / "assets").string();
-    RunResult look = RunGame("--frames 60 --data-dir " + (dir / "d0").string() + common);
+    support::ProgramRun look = RunProgram("--frames 60 --data-dir " + (dir / "d0").string() + common);
     ASSERT_EQ(look.exitCode, 0) << look.out;
     const std::vector<Json> start = DumpedObjects(look.out, "start");
     ASSERT_GE(start.size(), 4u) << look.out;
@@ -246,8 +229,8 @@ TEST_F(GameRun, AReplayDragsTwoWorkersIntoOneAndAThirdOntoTheWoodSpot) {
                           << wood << "\n";
     std::vector<std::vector<Json>> ends;
     for (const char* data : {"d1", "d2"}) {
-        RunResult run = RunGame("--frames 120 --replay " + script.string() + " --data-dir " +
-                                (dir / data).string() + common);
+        support::ProgramRun run = RunProgram("--frames 120 --replay " + script.string() + " --data-dir " +
+                                             (dir / data).string() + common);
         ASSERT_EQ(run.exitCode, 0) << run.out;
         ends.push_back(DumpedObjects(run.out, "exit"));
     }

@@ -1,5 +1,6 @@
 // The production chain in whole runs of the built program: workers placed by a saved record, then
 // no input at all, so everything that happens comes from the game's own frame order.
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <cstdio>
@@ -16,25 +17,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
-
-struct RunOutput {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunOutput Launch(const std::string& args) {
-    const std::string cmd = std::string(MERGEWOOD_BINARY) + " " + args + " 2>&1";
-    RunOutput r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 Json ReadJson(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -95,8 +77,8 @@ TEST_F(ProductionChainRun, TreeCarrierAndBuilderRaiseTheBuildingWithoutATouch) {
         SCOPED_TRACE(c.what);
         const fs::path data = dir / c.what;
         WriteRecord(data, c.spots, 3);
-        const RunOutput run = Launch("--headless --frames 420 --seed 7 --assets " + content +
-                                     " --data-dir \"" + data.string() + "\"");
+        const support::ProgramRun run = support::RunProgram(
+            "--headless --frames 420 --seed 7 --assets " + content + " --data-dir \"" + data.string() + "\"");
         ASSERT_EQ(run.exitCode, 0) << run.out;
 
         const Json record = ReadJson(data / "GameSave");
@@ -118,9 +100,9 @@ TEST_F(ProductionChainRun, TreeCarrierAndBuilderRaiseTheBuildingWithoutATouch) {
 TEST_F(ProductionChainRun, ACarrierPutOnThePostLeavesAFreeSlotAndWalksAway) {
     const std::string content = (fs::path(MERGEWOOD_FIXTURES) / "chain").string();
     WriteRecord(dir / "d", {2}, 3);
-    const RunOutput run =
-        Launch("--headless --frames 120 --seed 7 --dump-ui --dump-state \"" + (dir / "state.json").string() +
-               "\" --assets " + content + " --data-dir \"" + (dir / "d").string() + "\"");
+    const support::ProgramRun run = support::RunProgram(
+        "--headless --frames 120 --seed 7 --dump-ui --dump-state \"" + (dir / "state.json").string() +
+        "\" --assets " + content + " --data-dir \"" + (dir / "d").string() + "\"");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const Json post = SpotAtExit(run.out, 2);
     ASSERT_FALSE(post.is_null()) << run.out;
