@@ -33,7 +33,10 @@ std::string Mebibytes(long bytes) {
 
 InvariantWatch::InvariantWatch(float frameSeconds, std::optional<long> totalFrames) {
     framesPerSecond = std::max(1L, std::lround(1.0f / frameSeconds));
-    if (totalFrames && *totalFrames >= 6) baselineFrame = *totalFrames / 6;
+    // The world grows while the player builds it up in the first minutes; memory is held against
+    // the reading after ten minutes, so only runs of twenty minutes or more compare it.
+    const long tenMinutes = framesPerSecond * 600;
+    if (totalFrames && *totalFrames >= 2 * tenMinutes) baselineFrame = tenMinutes;
 }
 
 bool InvariantWatch::AfterFrame(platform::Engine& engine, long frame) {
@@ -69,7 +72,7 @@ bool InvariantWatch::AtEnd(long frame) {
     if (measured &&
         static_cast<double>(endBytes) > static_cast<double>(baselineBytes) * (1.0 + allowedGrowth)) {
         platform::Log::Error("invariant broken at frame " + std::to_string(frame) +
-                             ": the resident memory stays within 5 % of that a sixth of the way in");
+                             ": the resident memory stays within 5 % of that after ten minutes");
         return false;
     }
     return true;

@@ -9,8 +9,8 @@ class Engine;
 }
 
 // --check-invariants: once start-up has finished, the world's invariants after every simulated
-// second of frames, and the resident memory at the end against the memory a sixth of the run in
-// (after 10 of 60 minutes), so a soak run names the first thing that went wrong.
+// second of frames, and, in runs of twenty simulated minutes or more, the resident memory at the
+// end against the memory after ten minutes, so a soak run names the first thing that went wrong.
 class InvariantWatch {
 public:
     // Memory may grow this much (allocator slack, a longer log of records) and no more.

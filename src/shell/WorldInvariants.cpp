@@ -114,9 +114,11 @@ std::optional<std::string> CheckMaterials(Tamsel::EntityManager& entityManager) 
 std::optional<std::string> CheckPool(const PoolSystem& pool) {
     for (const auto& [id, entities] : pool.pool)
         if (entities.size() > WorldInvariants::maxPooledPerTemplate)
-            return "pool sizes stay bounded: " + std::to_string(entities.size()) + " entities of template " +
-                   std::to_string(id) + ", more than " +
-                   std::to_string(WorldInvariants::maxPooledPerTemplate);
+            return "pool sizes stay bounded: " + std::to_string(entities.size()) + " copies of " +
+                   (entities.empty() || !entities.front() || !entities.front()->gameObject
+                        ? "template " + std::to_string(id)
+                        : "'" + entities.front()->gameObject->name + "'") +
+                   ", more than " + std::to_string(WorldInvariants::maxPooledPerTemplate);
     return std::nullopt;
 }
 
