@@ -65,8 +65,8 @@ constexpr long evictAfterFrames = 300;
 // Segments of the coarser round meshes, and the most a silhouette may stray from the finest
 // mesh's, in pixels: sub-pixel, so the picture stays the same while the triangles, which a
 // software rasteriser pays for one by one, drop to a quarter for the small things.
-constexpr int lodSegments[2] = {12, 16};
-constexpr float lodMaxErrorPixels = 0.35f;
+constexpr int lodSegments[3] = {8, 12, 16};
+constexpr float lodMaxErrorPixels = 0.5f;
 
 } // namespace
 
@@ -115,7 +115,7 @@ SceneRenderer::SceneRenderer() : program("lit mesh", meshVertex, meshFragment) {
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < PrimitiveTypeCount; ++i)
         Upload(primitives[static_cast<size_t>(i)], Mesh::Primitive(static_cast<PrimitiveType>(i)));
-    for (size_t l = 0; l < 2; ++l) {
+    for (size_t l = 0; l < 3; ++l) {
         Upload(roundLods[0][l], Mesh::Sphere(lodSegments[l]));
         Upload(roundLods[1][l], Mesh::Capsule(lodSegments[l]));
     }
@@ -214,7 +214,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& rendere
                                       glm::length(glm::vec3(model[2]))});
         const float radiusPixels = 0.5f * scale * pixelsPerUnit / viewDepth;
         constexpr float pi = 3.14159265f;
-        for (size_t l = 0; l < 2; ++l)
+        for (size_t l = 0; l < 3; ++l)
             if (radiusPixels * (1.0f - std::cos(pi / static_cast<float>(lodSegments[l]))) <=
                 lodMaxErrorPixels)
                 return &roundLods[static_cast<size_t>(round)][l];

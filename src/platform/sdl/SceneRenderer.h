@@ -71,7 +71,7 @@ private:
     GLuint instanceBuffer = 0;
     std::array<GpuMesh, PrimitiveTypeCount> primitives;
     // Coarser round primitives for small on screen, finest first; the full ones come after.
-    std::array<std::array<GpuMesh, 2>, 2> roundLods; // [sphere, capsule][12, 16 segments]
+    std::array<std::array<GpuMesh, 3>, 2> roundLods; // [sphere, capsule][8, 12, 16 segments]
     float pixelsPerUnit = 0.0f;                      // screen pixels per world unit at view depth 1
     GpuMesh blobQuad;
     std::unordered_map<const Mesh*, GpuMesh> dataMeshes;
