@@ -263,9 +263,11 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
         DrawItem item{gpu, model, r->color, glm::length(bounds.center - eye)};
         (r->color.w < 1.0f ? blended : opaque).push_back(item);
     }
-    // Fewer vertex array switches; depth testing makes the order free for opaque meshes.
-    std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    // One draw per mesh; depth testing makes the order free for opaque meshes, and near to far
+    // within a draw lets the rasteriser drop hidden pixels before shading them.
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
+    });
     std::sort(blended.begin(), blended.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 }
