@@ -7,6 +7,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -20,36 +21,39 @@ namespace {
 const char* meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+// Per instance: one buffer for the whole frame, so a mesh's copies go in one draw.
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in mat3 iNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform vec4 uColor;
 uniform vec3 uLightDir; // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec3 vLit;
 out vec2 vLocal;
+flat out float vAlpha;
 void main() {
     vLocal = aPosition.xz;
-    float diffuse = max(dot(normalize(uNormalMatrix * aNormal), uLightDir), 0.0);
-    vLit = uColor.rgb * (uAmbient + uLightColor * diffuse);
-    gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0));
+    vAlpha = iColor.a;
+    float diffuse = max(dot(normalize(iNormalMatrix * aNormal), uLightDir), 0.0);
+    vLit = iColor.rgb * (uAmbient + uLightColor * diffuse);
+    gl_Position = uViewProj * (iModel * vec4(aPosition, 1.0));
 }
 )";
 
 const char* meshFragment = R"(#version 330 core
 in vec3 vLit;
 in vec2 vLocal;
-uniform vec4 uColor;
+flat in float vAlpha;
 uniform int uShadow;
 out vec4 fragColor;
 void main() {
     if (uShadow != 0) {
         float r = length(vLocal) * 2.0;
-        fragColor = vec4(0.0, 0.0, 0.0, uColor.a * (1.0 - smoothstep(0.1, 1.0, r)));
+        fragColor = vec4(0.0, 0.0, 0.0, vAlpha * (1.0 - smoothstep(0.1, 1.0, r)));
         return;
     }
-    fragColor = vec4(vLit, uColor.a);
+    fragColor = vec4(vLit, vAlpha);
 }
 )";
 
@@ -58,6 +62,11 @@ constexpr float shadowFadeHeight = 6.0f;
 constexpr float shadowStrength = 0.5f;
 // Meshes no renderer drew for this many frames give their GPU buffers back.
 constexpr long evictAfterFrames = 300;
+// Segments of the coarser round meshes, and the most a silhouette may stray from the finest
+// mesh's, in pixels: sub-pixel, so the picture stays the same while the triangles, which a
+// software rasteriser pays for one by one, drop to a quarter for the small things.
+constexpr int lodSegments[3] = {8, 12, 16};
+constexpr float lodMaxErrorPixels = 0.5f;
 
 } // namespace
 
@@ -98,16 +107,18 @@ const Light* FirstLight(const Scene& scene) {
 
 SceneRenderer::SceneRenderer() : program("lit mesh", meshVertex, meshFragment) {
     const GLuint p = program.Id();
-    uModel = glGetUniformLocation(p, "uModel");
     uViewProj = glGetUniformLocation(p, "uViewProj");
-    uNormalMatrix = glGetUniformLocation(p, "uNormalMatrix");
-    uColor = glGetUniformLocation(p, "uColor");
     uLightDir = glGetUniformLocation(p, "uLightDir");
     uLightColor = glGetUniformLocation(p, "uLightColor");
     uAmbient = glGetUniformLocation(p, "uAmbient");
     uShadow = glGetUniformLocation(p, "uShadow");
+    glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < PrimitiveTypeCount; ++i)
         Upload(primitives[static_cast<size_t>(i)], Mesh::Primitive(static_cast<PrimitiveType>(i)));
+    for (size_t l = 0; l < 3; ++l) {
+        Upload(roundLods[0][l], Mesh::Sphere(lodSegments[l]));
+        Upload(roundLods[1][l], Mesh::Capsule(lodSegments[l]));
+    }
     // The blob: a unit square in xz facing up.
     Mesh quad;
     quad.vertices = {{-0.5f, 0.0f, -0.5f}, {-0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, -0.5f}};
@@ -117,14 +128,19 @@ SceneRenderer::SceneRenderer() : program("lit mesh", meshVertex, meshFragment) {
     opaque.reserve(1024);
     blended.reserve(64);
     blobs.reserve(256);
+    instances.reserve(1024);
 }
 
 SceneRenderer::~SceneRenderer() {
     for (GpuMesh& m : primitives)
         Release(m);
+    for (auto& lods : roundLods)
+        for (GpuMesh& m : lods)
+            Release(m);
     Release(blobQuad);
     for (auto& [mesh, gpu] : dataMeshes)
         Release(gpu);
+    glDeleteBuffers(1, &instanceBuffer);
 }
 
 void SceneRenderer::Upload(GpuMesh& gpu, const Mesh& mesh) {
@@ -166,6 +182,10 @@ void SceneRenderer::Upload(GpuMesh& gpu, const Mesh& mesh) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));
+    for (GLuint a = 2; a < 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(indices.size());
     gpu.revision = mesh.revision;
@@ -181,8 +201,25 @@ void SceneRenderer::Release(GpuMesh& gpu) {
     gpu = {};
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& renderer) {
-    if (!renderer.mesh) return &primitives[static_cast<size_t>(renderer.primitive)];
+const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& renderer, const glm::mat4& model,
+                                                     float viewDepth) {
+    if (!renderer.mesh) {
+        const GpuMesh* full = &primitives[static_cast<size_t>(renderer.primitive)];
+        const int round = renderer.primitive == PrimitiveType::Sphere    ? 0
+                          : renderer.primitive == PrimitiveType::Capsule ? 1
+                                                                         : -1;
+        if (round < 0 || viewDepth <= 0.0f || pixelsPerUnit <= 0.0f) return full;
+        // Both are lathed at radius 0.5; the largest axis scale bounds the ring's on screen.
+        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                      glm::length(glm::vec3(model[2]))});
+        const float radiusPixels = 0.5f * scale * pixelsPerUnit / viewDepth;
+        constexpr float pi = 3.14159265f;
+        for (size_t l = 0; l < 3; ++l)
+            if (radiusPixels * (1.0f - std::cos(pi / static_cast<float>(lodSegments[l]))) <=
+                lodMaxErrorPixels)
+                return &roundLods[static_cast<size_t>(round)][l];
+        return full;
+    }
     const Mesh& mesh = *renderer.mesh;
     GpuMesh& gpu = dataMeshes[&mesh];
     // The sizes guard against a new mesh at a freed one's address.
@@ -196,7 +233,12 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& rendere
 void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
     ++frame;
     const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
-    CollectItems(scene, Frustum(viewProj), camera.transform->GetPosition());
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const glm::mat4 projection = camera.ProjectionMatrix();
+    pixelsPerUnit = 0.5f * static_cast<float>(viewport[3]) * std::abs(projection[1][1]);
+    CollectItems(scene, viewProj, camera.transform->GetPosition());
+    UploadInstances();
     UseProgram(scene, viewProj);
     DrawOpaquePass();
     DrawBlendedPass();
@@ -204,7 +246,8 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
     if (frame % 60 == 0) EvictUnusedMeshes();
 }
 
-void SceneRenderer::CollectItems(const Scene& scene, const Frustum& frustum, const glm::vec3& eye) {
+void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, const glm::vec3& eye) {
+    const Frustum frustum(viewProj);
     opaque.clear();
     blended.clear();
     blobs.clear();
@@ -215,14 +258,16 @@ void SceneRenderer::CollectItems(const Scene& scene, const Frustum& frustum, con
         const Bounds bounds = TransformBounds(model, r->GetMesh().bounds);
         if (r->castShadow && r->color.w > 0.0f) AddShadowBlob(*r, bounds, frustum);
         if (r->color.w <= 0.0f || !frustum.Sees(bounds)) continue;
-        const GpuMesh* gpu = MeshFor(*r);
+        const GpuMesh* gpu = MeshFor(*r, model, (viewProj * glm::vec4(bounds.center, 1.0f)).w);
         if (gpu->indexCount == 0) continue;
         DrawItem item{gpu, model, r->color, glm::length(bounds.center - eye)};
         (r->color.w < 1.0f ? blended : opaque).push_back(item);
     }
-    // Fewer vertex array switches; depth testing makes the order free for opaque meshes.
-    std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    // One draw per mesh; depth testing makes the order free for opaque meshes, and near to far
+    // within a draw lets the rasteriser drop hidden pixels before shading them.
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
+    });
     std::sort(blended.begin(), blended.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 }
@@ -265,7 +310,7 @@ void SceneRenderer::DrawOpaquePass() {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW); // see Camera: the view flips z
     glDisable(GL_BLEND);
-    DrawItems(opaque);
+    DrawItems(opaque, 0);
 }
 
 // Shadow blobs, then the see-through meshes far to near; none of them writes depth.
@@ -274,7 +319,7 @@ void SceneRenderer::DrawBlendedPass() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (!blobs.empty()) DrawBlobs();
-    DrawItems(blended);
+    DrawItems(blended, opaque.size() + blobs.size());
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
@@ -285,11 +330,9 @@ void SceneRenderer::DrawBlobs() {
     glPolygonOffset(-1.0f, -1.0f);
     glUniform1i(uShadow, 1);
     glBindVertexArray(blobQuad.vao);
-    for (const Blob& blob : blobs) {
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(blob.model));
-        glUniform4f(uColor, 0.0f, 0.0f, 0.0f, blob.alpha);
-        glDrawElements(GL_TRIANGLES, blobQuad.indexCount, GL_UNSIGNED_INT, nullptr);
-    }
+    PointInstancesAt(opaque.size());
+    glDrawElementsInstanced(GL_TRIANGLES, blobQuad.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(blobs.size()));
     glUniform1i(uShadow, 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
@@ -306,18 +349,49 @@ void SceneRenderer::EvictUnusedMeshes() {
     }
 }
 
-void SceneRenderer::DrawItems(const std::vector<DrawItem>& items) {
-    const GpuMesh* bound = nullptr;
-    for (const DrawItem& item : items) {
-        if (item.mesh != bound) {
-            glBindVertexArray(item.mesh->vao);
-            bound = item.mesh;
-        }
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(uColor, 1, glm::value_ptr(item.color));
-        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+void SceneRenderer::UploadInstances() {
+    instances.clear();
+    const auto add = [this](const glm::mat4& model, const glm::vec4& color) {
+        instances.push_back({model, color, glm::inverseTranspose(glm::mat3(model))});
+    };
+    for (const DrawItem& item : opaque)
+        add(item.model, item.color);
+    // A blob's normal matrix goes unused: it is drawn flat black.
+    for (const Blob& blob : blobs)
+        instances.push_back({blob.model, glm::vec4(0.0f, 0.0f, 0.0f, blob.alpha), glm::mat3(1.0f)});
+    for (const DrawItem& item : blended)
+        add(item.model, item.color);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
+}
+
+// Points the bound vertex array's instance attributes at instance `first` onwards; the instance
+// buffer is bound to GL_ARRAY_BUFFER for the whole frame.
+void SceneRenderer::PointInstancesAt(size_t first) {
+    constexpr GLsizei stride = sizeof(Instance);
+    const size_t base = first * sizeof(Instance);
+    const auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3)));
+}
+
+void SceneRenderer::DrawItems(const std::vector<DrawItem>& items, size_t first) {
+    for (size_t i = 0; i < items.size();) {
+        const GpuMesh* mesh = items[i].mesh;
+        size_t end = i + 1;
+        while (end < items.size() && items[end].mesh == mesh)
+            ++end;
+        glBindVertexArray(mesh->vao);
+        PointInstancesAt(first + i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(end - i));
+        i = end;
     }
 }
 

@@ -21,7 +21,10 @@ namespace platform::sdl {
 
 // Draws the scene's mesh renderers as the camera sees them: one lit program, one vertex buffer
 // per primitive kind, data meshes uploaded when their revision changes, and a soft round blob
-// on the ground under every renderer that casts a shadow. Needs a current GL 3.3 context.
+// on the ground under every renderer that casts a shadow. Each frame's per-object data goes up
+// in one instance buffer and every run of one mesh is one instanced draw: on a software driver
+// the cost of a draw call, not its triangles, is what grows with the scene. Needs a current GL
+// 3.3 context.
 class SceneRenderer {
 public:
     // Where the shadow blobs lie (world y).
@@ -51,6 +54,12 @@ private:
         glm::vec4 color;
         float depth; // view distance, for the blended pass
     };
+    // The instance attributes' layout (see the vertex shader).
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::mat3 normalMatrix;
+    };
     struct Blob {
         glm::mat4 model;
         float alpha;
@@ -58,28 +67,35 @@ private:
     struct Frustum;
 
     GlProgram program;
-    GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uColor = -1, uLightDir = -1, uLightColor = -1,
-          uAmbient = -1, uShadow = -1;
+    GLint uViewProj = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uShadow = -1;
+    GLuint instanceBuffer = 0;
     std::array<GpuMesh, PrimitiveTypeCount> primitives;
+    // Coarser round primitives for small on screen, finest first; the full ones come after.
+    std::array<std::array<GpuMesh, 3>, 2> roundLods; // [sphere, capsule][8, 12, 16 segments]
+    float pixelsPerUnit = 0.0f;                      // screen pixels per world unit at view depth 1
     GpuMesh blobQuad;
     std::unordered_map<const Mesh*, GpuMesh> dataMeshes;
     std::vector<DrawItem> opaque, blended;
     std::vector<Blob> blobs;
+    std::vector<Instance> instances;
     long frame = 0;
     int lastDrawCount = 0;
 
-    static void Upload(GpuMesh& gpu, const Mesh& mesh);
+    void Upload(GpuMesh& gpu, const Mesh& mesh);
     static void Release(GpuMesh& gpu);
-    const GpuMesh* MeshFor(const MeshRenderer& renderer);
+    const GpuMesh* MeshFor(const MeshRenderer& renderer, const glm::mat4& model, float viewDepth);
 
     // The steps of a frame's Draw, in order.
-    void CollectItems(const Scene& scene, const Frustum& frustum, const glm::vec3& eye);
+    void CollectItems(const Scene& scene, const glm::mat4& viewProj, const glm::vec3& eye);
     void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum);
+    void UploadInstances();
     void UseProgram(const Scene& scene, const glm::mat4& viewProj);
     void DrawOpaquePass();
     void DrawBlendedPass();
     void DrawBlobs();
-    void DrawItems(const std::vector<DrawItem>& items);
+    // items[i] is instance first + i.
+    void DrawItems(const std::vector<DrawItem>& items, size_t first);
+    void PointInstancesAt(size_t first);
     void EvictUnusedMeshes();
 };
 
