@@ -61,8 +61,15 @@ void StockSpotSystem::OnSpawnMaterial(Tamsel::Entity* targetSpot, MaterialCompon
     if (!stock || !material) return;
     for (StockSpotPerMaterialType& pile : stock->stockSpots) {
         if (pile.materialType != material->materialType) continue;
+        // A full pile says so again but keeps no more than it holds: a worker placed on a waiting
+        // spot strikes once before it idles, and over a long session those strokes would pile up
+        // without end.
+        if (Fill(pile) >= stock->maxNumbers) {
+            gameEvent->onFullStock.Invoke(targetSpot, pile.materialType);
+            if (material->owner) gameEvent->onRemovedEntity.Invoke(material->owner);
+            return;
+        }
         pile.effectMaterials.push_back(material);
-        // A full pile still takes the material, and says so again.
         if (Fill(pile) >= stock->maxNumbers) gameEvent->onFullStock.Invoke(targetSpot, pile.materialType);
         return;
     }

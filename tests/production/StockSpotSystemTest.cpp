@@ -90,7 +90,7 @@ TEST_F(StockSpot, AFlightChasesTheNextFreePlaceAndOfTwoLandingTogetherTheLaterTa
     EXPECT_EQ(first->moveTimeCount, 0.0f);
 }
 
-TEST_F(StockSpot, TheHundredthArrivalCountingFlyingOnesReportsFullAndSoDoesEachLaterOne) {
+TEST_F(StockSpot, TheHundredthArrivalCountingFlyingOnesReportsFullAndEachLaterOneIsGivenBack) {
     StockSpotComponent* stock = MakeStock({MaterialType::wood, MaterialType::mining});
     for (int i = 0; i < 99; ++i)
         Hand(stock, MakeMaterial(MaterialType::mining));
@@ -99,10 +99,12 @@ TEST_F(StockSpot, TheHundredthArrivalCountingFlyingOnesReportsFullAndSoDoesEachL
     ASSERT_EQ(fulls.size(), 1u);
     EXPECT_EQ(fulls[0].first, EntityOf(stock));
     EXPECT_EQ(fulls[0].second, MaterialType::mining);
-    // A full pile still takes what it is given.
-    Hand(stock, MakeMaterial(MaterialType::mining));
+    // A full pile says so again, and gives back what it has no room for.
+    MaterialComponent* extra = MakeMaterial(MaterialType::mining);
+    Hand(stock, extra);
     EXPECT_EQ(fulls.size(), 2u);
-    EXPECT_EQ(stock->stockSpots[1].effectMaterials.size(), 101u);
+    EXPECT_EQ(stock->stockSpots[1].effectMaterials.size(), 100u);
+    EXPECT_EQ(removed, std::vector<Entity*>{extra->owner});
     // The other pile has its own count.
     Hand(stock, MakeMaterial(MaterialType::wood));
     EXPECT_EQ(fulls.size(), 2u);
@@ -127,7 +129,8 @@ TEST_F(StockSpot, ARelayPutsThePileOnTheComponentsRootAndReportsRoomWhenBelowCap
         int maxNumbers;
         bool vacant;
     };
-    for (Case c : {Case{100, true}, Case{5, true}, Case{4, false}}) {
+    // A pile never holds more than its capacity, so a pop always leaves room.
+    for (Case c : {Case{100, true}, Case{5, true}}) {
         SCOPED_TRACE(c.maxNumbers);
         vacants.clear();
         StockSpotComponent* stock = MakeStock({MaterialType::wood}, {0.0f, 0.0f, 0.0f});
