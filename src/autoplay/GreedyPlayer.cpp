@@ -181,6 +181,30 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Pan(const GameView& view, floa
     return std::nullopt;
 }
 
+namespace {
+
+constexpr float dropClearance = 40.0f; // pixels kept between a drop target and any other worker
+
+// Whether a worker stands still at its spot with no moving worker near it on the screen. A drop
+// that lands on a carrier walking by counts as a drop on its post, which always keeps a slot
+// free: each such miss would make one more carrier.
+bool Stands(const GameView& view, const ViewCharacter& ch) {
+    if (ch.state != "Work") return false;
+    for (const ViewWorkSpot& spot : view.workSpots)
+        if (spot.ID == ch.spot) return spot.kind != "carry";
+    return false;
+}
+
+bool ClearTarget(const GameView& view, const ViewCharacter& target, const ViewCharacter& held) {
+    if (!Stands(view, target)) return false;
+    for (const ViewCharacter& ch : view.characters)
+        if (&ch != &held && !Stands(view, ch) && glm::distance(ch.screen, target.screen) < dropClearance)
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView& view, double now) {
     // The highest level first: it makes the best worker.
     const ViewCharacter* freeOne = nullptr;
@@ -190,7 +214,8 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView
             continue;
         if (freeOne && ch.level <= freeOne->level) continue;
         for (const ViewCharacter& w : view.characters)
-            if (w.state == "Work" && w.level == ch.level && view.Reachable(w.screen)) {
+            if (w.state == "Work" && w.level == ch.level && view.Reachable(w.screen) &&
+                ClearTarget(view, w, ch)) {
                 freeOne = &ch;
                 worker = &w;
                 break;
