@@ -44,8 +44,15 @@ void FrameStats::EndUpdate(double renderSeconds) {
     update.push_back((total - renderSeconds) * 1000.0);
 }
 
-void FrameStats::EndFrame() {
-    if (keepFrames) whole.push_back(MsSince(frameStart));
+void FrameStats::EndFrame(double paceSeconds) {
+    const Clock::time_point now = Clock::now();
+    if (keepFrames) {
+        whole.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count() -
+                        paceSeconds * 1000.0);
+        if (lastFrameEnd != Clock::time_point{})
+            interval.push_back(std::chrono::duration<double, std::milli>(now - lastFrameEnd).count());
+    }
+    lastFrameEnd = now;
     if (firstFrameMs < 0.0) firstFrameMs = MsSince(programStart);
 }
 
@@ -54,10 +61,11 @@ void FrameStats::MarkLoaded() {
 }
 
 void FrameStats::Print(std::FILE* out) const {
-    const Summary w = Summarise(whole), u = Summarise(update), r = Summarise(render);
+    const Summary w = Summarise(whole), u = Summarise(update), r = Summarise(render), i = Summarise(interval);
     std::fprintf(out, "frames %zu\n", update.size());
     std::fprintf(out, "startup ms first frame %.1f loaded %.1f\n", firstFrameMs, loadedMs);
     std::fprintf(out, "frame ms mean %.3f p99 %.3f max %.3f\n", w.mean, w.p99, w.max);
     std::fprintf(out, "update ms mean %.3f p99 %.3f\n", u.mean, u.p99);
     std::fprintf(out, "render ms mean %.3f p99 %.3f\n", r.mean, r.p99);
+    std::fprintf(out, "interval ms mean %.3f p99 %.3f max %.3f\n", i.mean, i.p99, i.max);
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 // Timings for --stats: start-up (from the program's start to its first frame on screen, and to
-// the game being ready to play), whole frames (input, update, drawing and presenting: what pacing
-// feels), and within them the game update (everything but drawing) and rendering.
+// the game being ready to play), whole frames (input, update, drawing and presenting: the work
+// that must fit in a frame of the target rate), within them the game update (everything but
+// drawing) and rendering, and the intervals from frame to frame (the work plus the wait that
+// holds the frame rate: what the player sees).
 class FrameStats {
 public:
     using Clock = std::chrono::steady_clock;
@@ -22,8 +24,9 @@ public:
     void BeginFrame();
     void BeginUpdate() { updateStart = Clock::now(); }
     void EndUpdate(double renderSeconds);
-    // After presenting: the first call marks the first frame on screen (headless: the first frame run).
-    void EndFrame();
+    // After presenting, with the time presenting waited to hold the frame rate: the first call
+    // marks the first frame on screen (headless: the first frame run).
+    void EndFrame(double paceSeconds);
     // The game has finished start-up (its first playable frame).
     void MarkLoaded();
 
@@ -32,5 +35,6 @@ public:
 private:
     Clock::time_point frameStart, updateStart;
     double firstFrameMs = -1.0, loadedMs = -1.0;
-    std::vector<double> whole, update, render;
+    Clock::time_point lastFrameEnd{};
+    std::vector<double> whole, update, render, interval;
 };

@@ -199,7 +199,7 @@ int RunFrames(Session& s) {
             s.engine.Frame(dt);
             s.stats.EndUpdate(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
-            s.stats.EndFrame();
+            s.stats.EndFrame(s.window ? s.window->LastPaceSeconds() : 0.0);
             ++s.frame;
             if (GameMain* main = s.report ? s.Playing() : nullptr)
                 if (!s.report->AfterFrame(platform::Time::deltaTime, *main,

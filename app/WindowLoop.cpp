@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/sdl/Window.h"
 
 #include <algorithm>
@@ -62,6 +63,8 @@ WindowLoop::WindowLoop(platform::Engine& engine, const CommandLine& cl) : impl(n
         impl->window.SetMsaaSamples(0);
     // On the desktop the mouse is the finger.
     platform::Input::mouseStandsInForTouch = true;
+    // --screenshot reads a frame back after it was drawn.
+    if (!cl.screenshotFile.empty()) platform::ScreenCapture::keepFrames = true;
     engine.renderPhase.push_back([this, &engine] {
         if (engine.ActiveScene()) impl->window.Render(*engine.ActiveScene());
     });
@@ -89,6 +92,10 @@ float WindowLoop::FrameDelta() {
 
 double WindowLoop::LastRenderSeconds() const {
     return impl->window.LastRenderSeconds();
+}
+
+double WindowLoop::LastPaceSeconds() const {
+    return impl->window.LastPaceSeconds();
 }
 
 void WindowLoop::AfterFrame(long frame) {

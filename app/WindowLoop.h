@@ -19,6 +19,8 @@ public:
     // Real seconds since the previous frame, capped so a stall does not jump the game.
     float FrameDelta();
     double LastRenderSeconds() const;
+    // The wait at the end of the last frame that held the target frame rate.
+    double LastPaceSeconds() const;
     // Takes the --screenshot at its frame.
     void AfterFrame(long frame);
     // Takes the --screenshot of the last frame when no frame took it; false when it could not be

@@ -14,7 +14,11 @@ void ScreenShot::Update() {
     using platform::Input;
     if (Input::GetKeyDown("s") && Input::GetKey("left shift"))
         platform::ScreenCapture::CaptureScreenshot(imageName + ".png");
-    if (Input::GetKeyDown("g") && Input::GetKey("left shift")) platform::StartRoutine(CaptureWithAlpha());
+    if (Input::GetKeyDown("g") && Input::GetKey("left shift")) {
+        // The frame about to be drawn is read back at its end.
+        platform::ScreenCapture::keepFrames = true;
+        platform::StartRoutine(CaptureWithAlpha());
+    }
 }
 
 platform::Routine ScreenShot::CaptureWithAlpha() {

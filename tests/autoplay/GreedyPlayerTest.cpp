@@ -148,7 +148,8 @@ TEST(GreedyPlayer, WithNoFreeSlotMergesByButtonThenIntoAWorkerOfTheSameLevel) {
     s.CanBuy()
         .CanMerge()
         .Spot(1, "wood", {10, 100}, 0, 2)
-        .Worker(1, "Work", {40, 40})
+        .Spot(2, "carry", {200, 200}, 0, 1)
+        .Worker(1, "Work", {40, 40}, 1)
         .Worker(1, "Free", {5, 5});
     auto a = p.Decide(s.view, 0);
     ASSERT_TRUE(a);
@@ -160,6 +161,18 @@ TEST(GreedyPlayer, WithNoFreeSlotMergesByButtonThenIntoAWorkerOfTheSameLevel) {
     EXPECT_EQ(a->kind, Kind::Drag);
     EXPECT_EQ(a->from, glm::vec2(5, 5));
     EXPECT_EQ(a->to, glm::vec2(40, 40));
+
+    // A drop that lands on a carrier walking by, or on one at work, seats another carrier on
+    // its post: the player waits for the way to clear and merges into a carrier never.
+    s.Worker(3, "Work", {50, 45}, 2);
+    a = p.Decide(s.view, 2);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Tap) << "buys instead";
+    s.view.characters.back().screen = {200, 200};
+    s.view.characters[0].spot = 2;
+    a = p.Decide(s.view, 3);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Tap) << "the only level-1 worker carries";
 }
 
 TEST(GreedyPlayer, WithNobodyFreeMergesTwoWorkersOfTheLowestLevelBeforeBuying) {

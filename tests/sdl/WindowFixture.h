@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/input/Input.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/Window.h"
@@ -56,6 +57,8 @@ protected:
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform::Input::Reset();
         platform::Time::Reset();
+        // The tests read back what they drew.
+        platform::ScreenCapture::keepFrames = true;
         Open(SmallWindow());
     }
     void Open(const platform::sdl::WindowOptions& options) {

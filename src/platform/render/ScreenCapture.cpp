@@ -17,6 +17,10 @@ Texture2D ScreenCapture::CaptureScreenshotAsTexture() {
     return frameSource ? frameSource() : Texture2D();
 }
 
+bool ScreenCapture::HasRequests() {
+    return !Requests().empty();
+}
+
 std::vector<std::string> ScreenCapture::TakeRequests() {
     std::vector<std::string> taken;
     taken.swap(Requests());

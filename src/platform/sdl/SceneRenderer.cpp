@@ -30,10 +30,8 @@ uniform vec3 uLightDir; // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec3 vLit;
-out vec2 vLocal;
 flat out float vAlpha;
 void main() {
-    vLocal = aPosition.xz;
     vAlpha = iColor.a;
     float diffuse = max(dot(normalize(iNormalMatrix * aNormal), uLightDir), 0.0);
     vLit = iColor.rgb * (uAmbient + uLightColor * diffuse);
@@ -43,17 +41,36 @@ void main() {
 
 const char* meshFragment = R"(#version 330 core
 in vec3 vLit;
-in vec2 vLocal;
 flat in float vAlpha;
-uniform int uShadow;
 out vec4 fragColor;
 void main() {
-    if (uShadow != 0) {
-        float r = length(vLocal) * 2.0;
-        fragColor = vec4(0.0, 0.0, 0.0, vAlpha * (1.0 - smoothstep(0.1, 1.0, r)));
-        return;
-    }
     fragColor = vec4(vLit, vAlpha);
+}
+)";
+
+// The blobs have a program of their own: the meshes' fragments, nearly every pixel of the
+// frame, then carry nothing they do not use.
+const char* blobVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+flat out float vAlpha;
+void main() {
+    vLocal = aPosition.xz;
+    vAlpha = iColor.a;
+    gl_Position = uViewProj * (iModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* blobFragment = R"(#version 330 core
+in vec2 vLocal;
+flat in float vAlpha;
+out vec4 fragColor;
+void main() {
+    float r = length(vLocal) * 2.0;
+    fragColor = vec4(0.0, 0.0, 0.0, vAlpha * (1.0 - smoothstep(0.1, 1.0, r)));
 }
 )";
 
@@ -105,19 +122,21 @@ const Light* FirstLight(const Scene& scene) {
 
 } // namespace
 
-SceneRenderer::SceneRenderer() : program("lit mesh", meshVertex, meshFragment) {
-    const GLuint p = program.Id();
-    uViewProj = glGetUniformLocation(p, "uViewProj");
-    uLightDir = glGetUniformLocation(p, "uLightDir");
-    uLightColor = glGetUniformLocation(p, "uLightColor");
-    uAmbient = glGetUniformLocation(p, "uAmbient");
-    uShadow = glGetUniformLocation(p, "uShadow");
+SceneRenderer::SceneRenderer()
+    : program("lit mesh", meshVertex, meshFragment), blobProgram("shadow blob", blobVertex, blobFragment) {
+    uViewProj = program.Uniform("uViewProj");
+    uLightDir = program.Uniform("uLightDir");
+    uLightColor = program.Uniform("uLightColor");
+    uAmbient = program.Uniform("uAmbient");
+    uBlobViewProj = blobProgram.Uniform("uViewProj");
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < PrimitiveTypeCount; ++i)
         Upload(primitives[static_cast<size_t>(i)], Mesh::Primitive(static_cast<PrimitiveType>(i)));
     for (size_t l = 0; l < 3; ++l) {
         Upload(roundLods[0][l], Mesh::Sphere(lodSegments[l]));
         Upload(roundLods[1][l], Mesh::Capsule(lodSegments[l]));
+        Upload(roundLods[2][l], Mesh::Cylinder(lodSegments[l]));
+        Upload(roundLods[3][l], Mesh::Cone(lodSegments[l]));
     }
     // The blob: a unit square in xz facing up.
     Mesh quad;
@@ -205,13 +224,28 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& rendere
                                                      float viewDepth) {
     if (!renderer.mesh) {
         const GpuMesh* full = &primitives[static_cast<size_t>(renderer.primitive)];
-        const int round = renderer.primitive == PrimitiveType::Sphere    ? 0
-                          : renderer.primitive == PrimitiveType::Capsule ? 1
-                                                                         : -1;
+        int round = -1;
+        switch (renderer.primitive) {
+        case PrimitiveType::Sphere:
+            round = 0;
+            break;
+        case PrimitiveType::Capsule:
+            round = 1;
+            break;
+        case PrimitiveType::Cylinder:
+            round = 2;
+            break;
+        case PrimitiveType::Cone:
+            round = 3;
+            break;
+        default:
+            break;
+        }
         if (round < 0 || viewDepth <= 0.0f || pixelsPerUnit <= 0.0f) return full;
-        // Both are lathed at radius 0.5; the largest axis scale bounds the ring's on screen.
-        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                      glm::length(glm::vec3(model[2]))});
+        // All are lathed about y at radius 0.5: the larger of the x and z scales bounds a ring on
+        // screen, and a sphere's rings also stack along y.
+        float scale = std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
+        if (round == 0) scale = std::max(scale, glm::length(glm::vec3(model[1])));
         const float radiusPixels = 0.5f * scale * pixelsPerUnit / viewDepth;
         constexpr float pi = 3.14159265f;
         for (size_t l = 0; l < 3; ++l)
@@ -265,6 +299,7 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
     }
     // One draw per mesh; depth testing makes the order free for opaque meshes, and near to far
     // within a draw lets the rasteriser drop hidden pixels before shading them.
+    MergeShadowBlobs();
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
     });
@@ -280,9 +315,28 @@ void SceneRenderer::AddShadowBlob(const MeshRenderer& r, const Bounds& bounds, c
     const glm::vec3 at(bounds.center.x, groundHeight + 0.01f, bounds.center.z);
     const Bounds blobBounds(at, glm::vec3(radius * 2.0f, 0.0f, radius * 2.0f));
     if (!frustum.Sees(blobBounds)) return;
-    blobs.push_back(
-        {glm::scale(glm::translate(glm::mat4(1.0f), at), glm::vec3(radius * 2.0f, 1.0f, radius * 2.0f)),
-         shadowStrength * fade * std::min(r.color.w, 1.0f)});
+    blobs.push_back({at, radius, shadowStrength * fade * std::min(r.color.w, 1.0f)});
+}
+
+// A blob that lies wholly inside a larger one (a worker's head and arms over its body) is not
+// drawn: its darkness joins the larger blob's, as the two layers would have blended. Each blob
+// is a screenful of blended pixels at worst, and a body casts from every part.
+void SceneRenderer::MergeShadowBlobs() {
+    std::sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& b) { return a.radius > b.radius; });
+    size_t kept = 0;
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const Blob& blob = blobs[i];
+        Blob* container = nullptr;
+        for (size_t k = 0; k < kept && !container; ++k) {
+            const glm::vec2 apart(blobs[k].at.x - blob.at.x, blobs[k].at.z - blob.at.z);
+            if (glm::length(apart) + blob.radius <= blobs[k].radius) container = &blobs[k];
+        }
+        if (container)
+            container->alpha = 1.0f - (1.0f - container->alpha) * (1.0f - blob.alpha);
+        else
+            blobs[kept++] = blob;
+    }
+    blobs.resize(kept);
 }
 
 void SceneRenderer::UseProgram(const Scene& scene, const glm::mat4& viewProj) {
@@ -299,7 +353,9 @@ void SceneRenderer::UseProgram(const Scene& scene, const glm::mat4& viewProj) {
     glUniform3fv(uLightDir, 1, glm::value_ptr(toLight));
     glUniform3fv(uLightColor, 1, glm::value_ptr(lightColor));
     glUniform3fv(uAmbient, 1, glm::value_ptr(ambient));
-    glUniform1i(uShadow, 0);
+    glUseProgram(blobProgram.Id());
+    glUniformMatrix4fv(uBlobViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUseProgram(program.Id());
 }
 
 void SceneRenderer::DrawOpaquePass() {
@@ -328,12 +384,12 @@ void SceneRenderer::DrawBlobs() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
-    glUniform1i(uShadow, 1);
+    glUseProgram(blobProgram.Id());
     glBindVertexArray(blobQuad.vao);
     PointInstancesAt(opaque.size());
     glDrawElementsInstanced(GL_TRIANGLES, blobQuad.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(blobs.size()));
-    glUniform1i(uShadow, 0);
+    glUseProgram(program.Id());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
 }
@@ -357,8 +413,11 @@ void SceneRenderer::UploadInstances() {
     for (const DrawItem& item : opaque)
         add(item.model, item.color);
     // A blob's normal matrix goes unused: it is drawn flat black.
-    for (const Blob& blob : blobs)
-        instances.push_back({blob.model, glm::vec4(0.0f, 0.0f, 0.0f, blob.alpha), glm::mat3(1.0f)});
+    for (const Blob& blob : blobs) {
+        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), blob.at),
+                                           glm::vec3(blob.radius * 2.0f, 1.0f, blob.radius * 2.0f));
+        instances.push_back({model, glm::vec4(0.0f, 0.0f, 0.0f, blob.alpha), glm::mat3(1.0f)});
+    }
     for (const DrawItem& item : blended)
         add(item.model, item.color);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);

@@ -21,10 +21,10 @@ namespace platform::sdl {
 
 // Draws the scene's mesh renderers as the camera sees them: one lit program, one vertex buffer
 // per primitive kind, data meshes uploaded when their revision changes, and a soft round blob
-// on the ground under every renderer that casts a shadow. Each frame's per-object data goes up
-// in one instance buffer and every run of one mesh is one instanced draw: on a software driver
-// the cost of a draw call, not its triangles, is what grows with the scene. Needs a current GL
-// 3.3 context.
+// on the ground under every renderer that casts a shadow (one for a body of many parts). Each
+// frame's per-object data goes up in one instance buffer and every run of one mesh is one
+// instanced draw, and round meshes small on screen are drawn coarser: on a software driver the
+// draw calls and then the triangles are what grow with the scene. Needs a current GL 3.3 context.
 class SceneRenderer {
 public:
     // Where the shadow blobs lie (world y).
@@ -61,17 +61,18 @@ private:
         glm::mat3 normalMatrix;
     };
     struct Blob {
-        glm::mat4 model;
+        glm::vec3 at;
+        float radius;
         float alpha;
     };
     struct Frustum;
 
-    GlProgram program;
-    GLint uViewProj = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uShadow = -1;
+    GlProgram program, blobProgram;
+    GLint uViewProj = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uBlobViewProj = -1;
     GLuint instanceBuffer = 0;
     std::array<GpuMesh, PrimitiveTypeCount> primitives;
     // Coarser round primitives for small on screen, finest first; the full ones come after.
-    std::array<std::array<GpuMesh, 3>, 2> roundLods; // [sphere, capsule][8, 12, 16 segments]
+    std::array<std::array<GpuMesh, 3>, 4> roundLods; // [sphere, capsule, cylinder, cone][8, 12, 16 segments]
     float pixelsPerUnit = 0.0f;                      // screen pixels per world unit at view depth 1
     GpuMesh blobQuad;
     std::unordered_map<const Mesh*, GpuMesh> dataMeshes;
@@ -88,6 +89,7 @@ private:
     // The steps of a frame's Draw, in order.
     void CollectItems(const Scene& scene, const glm::mat4& viewProj, const glm::vec3& eye);
     void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum);
+    void MergeShadowBlobs();
     void UploadInstances();
     void UseProgram(const Scene& scene, const glm::mat4& viewProj);
     void DrawOpaquePass();

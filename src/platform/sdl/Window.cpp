@@ -69,8 +69,9 @@ Window::Window(const WindowOptions& options) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        // Depth and multisampling live in our own targets; the window only shows the result.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        // Multisampling lives in our own targets; a frame with nothing to read back or resolve is
+        // drawn straight into the window, which needs depth.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
         window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -280,9 +281,14 @@ void Window::Render(const Scene& s) {
     UpdateScreen();
     EnsureTargets();
     const int w = targetWidth, h = targetHeight;
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo ? msaaFbo : resolveFbo);
-    glViewport(0, 0, w, h);
     const Camera* camera = Camera::main(s);
+    const bool hasEffects = camera && ImageEffectRenderer::HasEffects(*camera);
+    // Our own target costs a full-screen copy at the end, which a software rasteriser feels: it
+    // is used only when the frame is resolved, filtered or read back.
+    const bool direct =
+        !msaaFbo && !hasEffects && !ScreenCapture::keepFrames && !ScreenCapture::HasRequests();
+    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : msaaFbo ? msaaFbo : resolveFbo);
+    glViewport(0, 0, w, h);
     const glm::vec4 background = camera ? camera->backgroundColor : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -291,7 +297,13 @@ void Window::Render(const Scene& s) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) scene->Draw(s, *camera);
-    if (camera && ImageEffectRenderer::HasEffects(*camera)) {
+    if (direct) {
+        ui->Draw(s, w, h);
+        rendered = false;
+        lastRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return;
+    }
+    if (hasEffects) {
         // Effects read a single-sampled frame.
         if (msaaFbo) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
@@ -321,6 +333,7 @@ void Window::Render(const Scene& s) {
 
 void Window::Present() {
     SDL_GL_SwapWindow(window);
+    lastPaceSeconds = 0.0;
     using Clock = std::chrono::steady_clock;
     const int target = Time::targetFrameRate;
     // With vsync the display paces; sleep only for a target well below its rate.
@@ -333,10 +346,12 @@ void Window::Present() {
     const auto now = Clock::now();
     nextFrame = nextFrame == Clock::time_point{} ? now + period : nextFrame + period;
     // A late frame starts a new schedule rather than rushing to catch up.
-    if (nextFrame <= now)
+    if (nextFrame <= now) {
         nextFrame = now;
-    else
+    } else {
         std::this_thread::sleep_until(nextFrame);
+        lastPaceSeconds = std::chrono::duration<double>(Clock::now() - now).count();
+    }
 }
 
 Texture2D Window::Capture() const {

@@ -58,7 +58,8 @@ public:
     void Present();
 
     // The last rendered frame, rows bottom to top, alpha as drawn (the camera's background
-    // alpha where nothing covers it). Empty before the first Render.
+    // alpha where nothing covers it). Empty before the first Render and after a frame drawn
+    // straight into the window (see ScreenCapture::keepFrames).
     Texture2D Capture() const;
     // The last frame as a PNG; opaque unless keepAlpha. False when nothing was rendered yet or
     // the file could not be written.
@@ -77,6 +78,8 @@ public:
     const char* GlRenderer() const;
     // CPU seconds the last Render took.
     double LastRenderSeconds() const { return lastRenderSeconds; }
+    // How long the last Present waited to hold the target frame rate: idle time, not work.
+    double LastPaceSeconds() const { return lastPaceSeconds; }
     // Where the mesh renderers' shadow blobs lie (world y).
     void SetShadowGroundHeight(float y);
 
@@ -102,7 +105,7 @@ private:
     unsigned resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int targetWidth = 0, targetHeight = 0;
     bool rendered = false;
-    double lastRenderSeconds = 0.0;
+    double lastRenderSeconds = 0.0, lastPaceSeconds = 0.0;
     std::chrono::steady_clock::time_point nextFrame{};
 
     void Destroy();
