@@ -175,6 +175,12 @@ TEST_F(Render, ShadowBlobDarkensTheGroundUnderACaster) {
     EXPECT_LT(shaded.x, plain.x - 20);
     EXPECT_EQ(shaded.w, 255) << "blending keeps the ground opaque";
     EXPECT_TRUE(Near(ground_at(shot, aside), plain)) << "the blob stays under its caster";
+
+    // A smaller part over the same body: its blob joins the body's, darker, no wider.
+    AddBox({0, 4, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1})->castShadow = true;
+    shot = Frame();
+    EXPECT_LT(ground_at(shot, under).x, shaded.x);
+    EXPECT_TRUE(Near(ground_at(shot, aside), plain));
 }
 
 TEST_F(Render, DataMeshesWithoutNormalsDrawAndFollowTheirRevision) {
@@ -310,7 +316,21 @@ TEST_F(Render, CaptureOutlivesPresentAndScreenshotsAreUpright) {
     EXPECT_EQ(Pixel(shot, W() - 5, H() - 5).w, 0) << "the background keeps its alpha";
 
     const support::TempFolder tmp{"sdl"};
+    // Unless kept (or multisampled), a frame goes straight to the window; a screenshot asked for
+    // keeps its frame.
+    window->SetMsaaSamples(0);
+    platform::ScreenCapture::keepFrames = false;
+    window->Render(scene);
+    window->Present();
+    EXPECT_TRUE(window->Capture().pixels.empty());
+    platform::ScreenCapture::CaptureScreenshot((tmp / "asked.png").string());
+    window->Render(scene);
+    EXPECT_TRUE(std::filesystem::exists(tmp / "asked.png"));
+    EXPECT_FALSE(window->Capture().pixels.empty());
+    platform::ScreenCapture::keepFrames = true;
+
     const auto path = tmp / "shot.png";
+    window->Render(scene);
     ASSERT_TRUE(window->SaveScreenshot(path.string()));
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(path.string().c_str(), &w, &h, &n, 4);
