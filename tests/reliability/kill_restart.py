@@ -53,7 +53,16 @@ def read_record(folder):
     return record
 
 
-def check_folder(folder, pid):
+def record_identity(folder):
+    """Every commit renames a new file over the record: a new inode means the run saved."""
+    try:
+        st = os.stat(os.path.join(folder, RECORD))
+    except FileNotFoundError:
+        return None
+    return st.st_ino, st.st_mtime_ns
+
+
+def check_folder(folder, pid, saved):
     names = os.listdir(folder)
     aside = [n for n in names if n.startswith(RECORD + ".unreadable")]
     if aside:
@@ -62,9 +71,11 @@ def check_folder(folder, pid):
     temporaries = [n for n in names if n.startswith(".")]
     if len(temporaries) > 1:
         raise Broken(f"temporary files pile up: {temporaries}")
-    # Temporaries are named after the process that writes them (".GameSave.tmp.<pid>").
+    # Temporaries are named after the process that writes them (".GameSave.tmp.<pid>"). A run
+    # killed before it opened the data folder had no chance to remove an earlier one; a run that
+    # saved had.
     stale = [n for n in temporaries if str(pid) not in n.split(".")]
-    if stale:
+    if stale and saved:
         raise Broken(f"a temporary of an earlier run was not removed at start-up: {stale}")
     return len(temporaries)
 
@@ -124,6 +135,7 @@ def main():
         for kill in range(1, args.kills + 1):
             command = [args.binary, "--headless", "--frames", "100000000", "--data-dir", data,
                        "--seed", str(kill)] + args.player
+            before = record_identity(data)
             with open(log_path, "w") as log:
                 game = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
             time.sleep(rng.uniform(0.0, args.max_life))
@@ -142,7 +154,7 @@ def main():
                     if saw_record:
                         raise Broken("the record is gone")
                     continue  # killed before the very first save
-                leftover += check_folder(data, game.pid)
+                leftover += check_folder(data, game.pid, record_identity(data) != before)
                 check_progress(best, read_record(data))
                 saw_record += 1
             except Broken as e:
