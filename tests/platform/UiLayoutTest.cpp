@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SafeAreaPanel.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Ui.h"
 
@@ -177,4 +178,36 @@ TEST_F(UiLayout, AReferenceWidthScalesTheWholeCanvas) {
     EXPECT_FLOAT_EQ(top->ComputeLayout().scale.x, 2.0f);
     canvas->gameObject->GetBehaviour<Canvas>()->referenceWidth = 0; // one unit per pixel again
     ExpectRect(top->GetScreenRect(), 410, 1832, 260, 64);
+}
+
+TEST_F(UiLayout, ASafeAreaPanelKeepsWhatItHoldsClearOfNotchAndHomeBar) {
+    canvas->gameObject->GetBehaviour<Canvas>()->referenceWidth = 540;
+    RectTransform* safe = Make("safe", canvas);
+    auto* panel = safe->gameObject->AddBehaviour<SafeAreaPanel>();
+    RectTransform* top = Make("top", safe);
+    top->anchorMin = top->anchorMax = {0.5f, 1};
+    top->pivot = {0.5f, 1};
+    top->anchoredPosition = {0, -24};
+    top->sizeDelta = {260, 64};
+    RectTransform* bottom = Make("bottom", safe);
+    bottom->anchorMin = bottom->anchorMax = {0.5f, 0};
+    bottom->pivot = {0.5f, 0};
+    bottom->sizeDelta = {220, 84};
+
+    panel->Fit();
+    ExpectRect(top->GetScreenRect(), 140, 872, 260, 64); // a whole-screen safe area changes nothing
+
+    // A phone with a notch of 100 px and a home bar of 60 px, and a safe area that outgrew the
+    // screen it was taken for.
+    Screen::SetSize(1080, 1920);
+    Screen::safeArea = {0, 60, 1080, 1760};
+    panel->Fit();
+    ExpectRect(top->GetScreenRect(), 280, 1820 - 48 - 128, 520, 128);
+    ExpectRect(bottom->GetScreenRect(), 320, 60, 440, 168);
+    Screen::safeArea = {-10, 0, 1200, 2000};
+    panel->Fit();
+    ExpectRect(safe->GetScreenRect(), 0, 0, 1080, 1920);
+
+    SceneObject* bare = scene.CreateObject("bare");
+    EXPECT_THROW(bare->AddBehaviour<SafeAreaPanel>()->Fit(), std::logic_error);
 }

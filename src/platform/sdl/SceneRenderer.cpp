@@ -80,10 +80,11 @@ constexpr float shadowStrength = 0.5f;
 // Meshes no renderer drew for this many frames give their GPU buffers back.
 constexpr long evictAfterFrames = 300;
 // Segments of the coarser round meshes, and the most a silhouette may stray from the finest
-// mesh's, in pixels: sub-pixel, so the picture stays the same while the triangles, which a
-// software rasteriser pays for one by one, drop to a quarter for the small things.
-constexpr int lodSegments[3] = {8, 12, 16};
-constexpr float lodMaxErrorPixels = 0.5f;
+// mesh's, in pixels: about a pixel, so the picture stays the same while the triangles, which a
+// software rasteriser pays for one by one (and shades in blocks of 4 x 4 pixels however little
+// of a block they cover), drop to a sixth for the small things.
+constexpr std::array<int, 4> lodSegments = {6, 8, 12, 16};
+constexpr float lodMaxErrorPixels = 1.0f;
 
 } // namespace
 
@@ -132,7 +133,7 @@ SceneRenderer::SceneRenderer()
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < PrimitiveTypeCount; ++i)
         Upload(primitives[static_cast<size_t>(i)], Mesh::Primitive(static_cast<PrimitiveType>(i)));
-    for (size_t l = 0; l < 3; ++l) {
+    for (size_t l = 0; l < lodSegments.size(); ++l) {
         Upload(roundLods[0][l], Mesh::Sphere(lodSegments[l]));
         Upload(roundLods[1][l], Mesh::Capsule(lodSegments[l]));
         Upload(roundLods[2][l], Mesh::Cylinder(lodSegments[l]));
@@ -248,7 +249,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& rendere
         if (round == 0) scale = std::max(scale, glm::length(glm::vec3(model[1])));
         const float radiusPixels = 0.5f * scale * pixelsPerUnit / viewDepth;
         constexpr float pi = 3.14159265f;
-        for (size_t l = 0; l < 3; ++l)
+        for (size_t l = 0; l < lodSegments.size(); ++l)
             if (radiusPixels * (1.0f - std::cos(pi / static_cast<float>(lodSegments[l]))) <=
                 lodMaxErrorPixels)
                 return &roundLods[static_cast<size_t>(round)][l];

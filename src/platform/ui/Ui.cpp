@@ -7,6 +7,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SafeAreaPanel.h"
 #include "platform/ui/Text.h"
 
 namespace platform {
@@ -19,6 +20,7 @@ void RegisterUiTypes() {
     BehaviourRegistry::Register<Text>("Text");
     BehaviourRegistry::Register<Button>("Button");
     BehaviourRegistry::Register<EventSystem>("EventSystem");
+    BehaviourRegistry::Register<SafeAreaPanel>("SafeAreaPanel");
 }
 
 } // namespace platform
