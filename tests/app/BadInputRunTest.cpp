@@ -96,7 +96,9 @@ TEST_F(BadInputRun, APipeInTheRecordsPlaceIsMovedAsideInsteadOfBlockingStartUp) 
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("kept as GameSave.unreadable-1"), std::string::npos) << r.out;
-    EXPECT_TRUE(fs::is_fifo(dir / "data" / "GameSave.unreadable-1"));
+    // Reading a pipe still in the record's place would wait for a writer for ever.
+    ASSERT_TRUE(fs::is_fifo(dir / "data" / "GameSave.unreadable-1"));
+    ASSERT_FALSE(fs::is_fifo(dir / "data" / "GameSave"));
     EXPECT_NE(ReadFile(dir / "data" / "GameSave").find("\"initialized\":true"), std::string::npos);
 }
 
