@@ -1,5 +1,4 @@
 #include "FrameStats.h"
-#include <cstdlib>
 
 #include <algorithm>
 #include <numeric>
@@ -49,7 +48,7 @@ void FrameStats::EndFrame(double paceSeconds) {
     const Clock::time_point now = Clock::now();
     if (keepFrames) {
         whole.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count() -
-                        paceSeconds * 1000.0); if (getenv("MW_TRACE")) fprintf(stderr, "%d ", (int)whole.back());
+                        paceSeconds * 1000.0);
         if (lastFrameEnd != Clock::time_point{})
             interval.push_back(std::chrono::duration<double, std::milli>(now - lastFrameEnd).count());
     }
