@@ -17,6 +17,7 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,18 @@ std::runtime_error SdlError(const std::string& what) {
     return std::runtime_error(what + ": " + SDL_GetError());
 }
 
+// Mesa's CPU rasteriser splits a frame into tiles over as many threads as there are cores. On
+// a machine of few cores, a thread that the game's own thread or the display server preempts
+// holds up its whole share of the frame; with a few threads per core the others take up its
+// tiles. Other drivers ignore the setting; one set already is kept.
+void ShareRasterWorkFinely() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    const int cores = CPU_COUNT(&set);
+    if (cores <= 0 || cores > 4) return;
+    setenv("LP_NUM_THREADS", std::to_string(4 * cores).c_str(), 0);
+}
+
 bool HasDisplayServer() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -62,6 +75,7 @@ bool HasDisplayServer() {
 Window::Window(const WindowOptions& options) {
     // Screenshots must work without an X server; an explicit SDL_VIDEODRIVER still wins.
     if (!HasDisplayServer()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ShareRasterWorkFinely();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("SDL video");
     videoSubsystem = true;
     try {
