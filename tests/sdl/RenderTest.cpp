@@ -283,6 +283,18 @@ TEST_F(Render, TextDrawsItsColourInsideItsRect) {
     n = CountNear(Frame(), Bytes(red), {p.x, p.y, 160, 50}); // its pivot is the bottom left
     EXPECT_GT(n.inside, 100);
     EXPECT_EQ(n.outside, 0);
+    // Laid out for a narrower screen, it grows with the screen's width: letters half as tall again.
+    const auto redHeight = [&](const Texture2D& t) {
+        int low = t.height, high = -1;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x)
+                if (Close(Pixel(t, x, y), Bytes(red), 60)) low = std::min(low, y), high = std::max(high, y);
+        return high - low;
+    };
+    const int height = redHeight(Frame());
+    text->referenceWidth = static_cast<float>(W()) / 1.5f;
+    EXPECT_NEAR(redHeight(Frame()), height * 1.5, 3.0);
+    text->referenceWidth = 0.0f;
 
     // Behind the camera it is hidden.
     text->transform->localPosition = {0, 0, -10};

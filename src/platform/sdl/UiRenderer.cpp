@@ -231,8 +231,9 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
         }
         if (e.text) {
             const glm::vec3 local = e.text->transform->localScale;
-            const float scale =
-                e.worldSpace ? std::min(std::abs(local.x), std::abs(local.y)) : LayoutScale(*e.object);
+            const float scale = e.worldSpace
+                                    ? std::min(std::abs(local.x), std::abs(local.y)) * e.text->WorldScale()
+                                    : LayoutScale(*e.object);
             AddText(*e.text, e.rect, e.alpha, scale);
         }
     }

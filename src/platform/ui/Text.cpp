@@ -3,6 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
 
 namespace platform {
 
@@ -20,11 +21,16 @@ bool Text::GetScreenRect(Rect& out) const {
     if (!(p.z > 0.0f)) return false;
     glm::vec2 size(0.0f), pivot(0.5f);
     if (rt) {
-        size = glm::abs(rt->sizeDelta * glm::vec2(transform->localScale));
+        size = glm::abs(rt->sizeDelta * glm::vec2(transform->localScale)) * WorldScale();
         pivot = rt->pivot;
     }
     out = {p.x - pivot.x * size.x, p.y - pivot.y * size.y, size.x, size.y};
     return true;
+}
+
+float Text::WorldScale() const {
+    if (!(referenceWidth > 0.0f) || Screen::width <= 0) return 1.0f;
+    return static_cast<float>(Screen::width) / referenceWidth;
 }
 
 void ValueIO<TextAlignment>::Read(TextAlignment& value, const nlohmann::json& j, ReadContext& ctx) {

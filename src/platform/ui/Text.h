@@ -14,8 +14,9 @@ enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
 // A text label. On a screen-space canvas it fills its object's RectTransform. With worldSpace
 // it is a label in the world: drawn at its transform's world position as the main camera sees
 // it, at a fixed pixel size (its RectTransform's sizeDelta times local scale, about the pivot;
-// a point without one), hidden when the point is behind the camera. World labels need no canvas
-// and never catch pointers.
+// a point without one), hidden when the point is behind the camera. A world label with a
+// referenceWidth is laid out for a screen that many pixels wide and scales with the screen's
+// width, as a canvas with one does. World labels need no canvas and never catch pointers.
 class Text : public SceneBehaviour {
 public:
     std::string text;
@@ -24,6 +25,7 @@ public:
     TextAlignment alignment = TextAlignment::Left;
     bool raycastTarget = false;
     bool worldSpace = false;
+    float referenceWidth = 0.0f; // world labels only; 0: fixed pixels
 
     template <class V>
     void Fields(V& v) {
@@ -33,7 +35,11 @@ public:
         v("alignment", alignment);
         v("raycastTarget", raycastTarget);
         v("worldSpace", worldSpace);
+        v("referenceWidth", referenceWidth);
     }
+
+    // What a world label's size and letters are multiplied by on this screen.
+    float WorldScale() const;
 
     // Where the label is on the screen, pixels, origin bottom left. False when it has no place
     // there (a screen label without a RectTransform; a world label behind or without a camera).
