@@ -1,11 +1,13 @@
 #pragma once
 
 // The reporter every benchmark program here prints through: the usual table, and each benchmark's
-// time per iteration and counters kept for the RATIO lines printed after it.
+// time per iteration and counters kept for the RATIO lines printed after it. RunWithRatios is the
+// main() of such a program.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -56,6 +58,18 @@ private:
 
 inline void PrintRatio(const char* name, double value) {
     std::printf("RATIO %s %.3f\n", name, value);
+}
+
+// Runs the benchmarks the command line asks for through a CapturingReporter, then hands it to
+// printRatios for the RATIO lines. Returns main's exit status: 1 for an argument it does not know.
+inline int RunWithRatios(int argc, char** argv, const std::function<void(CapturingReporter&)>& printRatios) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CapturingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printRatios(reporter);
+    return 0;
 }
 
 } // namespace bench

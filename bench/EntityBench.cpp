@@ -141,22 +141,17 @@ BENCHMARK(BM_AnnounceWithdraw)->Unit(benchmark::kNanosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     InitGameTypeNumbers();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::CapturingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto& t = reporter.nanoseconds;
-    auto ratio = [&](const char* name, const std::string& a, const std::string& b) {
-        if (reporter.Has(a) && reporter.Has(b) && t[b] > 0) bench::PrintRatio(name, t[a] / t[b]);
-    };
-    ratio("foreach_10k_separate", "BM_Foreach/10000", "BM_PlainLoop/10000");
-    ratio("foreach_100k_separate", "BM_Foreach/100000", "BM_PlainLoop/100000");
-    for (const auto& [name, label] : {std::pair{"BM_ForeachAgainstPlainLoop/10000", "foreach_10k"},
-                                      std::pair{"BM_ForeachAgainstPlainLoop/100000", "foreach_100k"}})
-        if (reporter.Has(name)) bench::PrintRatio(label, reporter.Counter(name, "ratio"));
-    if (reporter.Has("BM_AnnounceWithdraw"))
-        bench::PrintRatio("announce_withdraw_ns_per_chunk", t["BM_AnnounceWithdraw"] / 4.0);
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](bench::CapturingReporter& reporter) {
+        auto& t = reporter.nanoseconds;
+        auto ratio = [&](const char* name, const std::string& a, const std::string& b) {
+            if (reporter.Has(a) && reporter.Has(b) && t[b] > 0) bench::PrintRatio(name, t[a] / t[b]);
+        };
+        ratio("foreach_10k_separate", "BM_Foreach/10000", "BM_PlainLoop/10000");
+        ratio("foreach_100k_separate", "BM_Foreach/100000", "BM_PlainLoop/100000");
+        for (const auto& [name, label] : {std::pair{"BM_ForeachAgainstPlainLoop/10000", "foreach_10k"},
+                                          std::pair{"BM_ForeachAgainstPlainLoop/100000", "foreach_100k"}})
+            if (reporter.Has(name)) bench::PrintRatio(label, reporter.Counter(name, "ratio"));
+        if (reporter.Has("BM_AnnounceWithdraw"))
+            bench::PrintRatio("announce_withdraw_ns_per_chunk", t["BM_AnnounceWithdraw"] / 4.0);
+    });
 }

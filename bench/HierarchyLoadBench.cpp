@@ -91,13 +91,9 @@ BENCHMARK(BM_LoadLevel)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManu
 int main(int argc, char** argv) {
     platform::RegisterEngineTypes();
     RegisterGameTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::CapturingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nanoseconds;
-    if (reporter.Has("BM_LoadLevel/1") && reporter.Has("BM_LoadLevel/10"))
-        bench::PrintRatio("load_10x_vs_1x", t["BM_LoadLevel/10"] / t["BM_LoadLevel/1"]);
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](bench::CapturingReporter& reporter) {
+        auto& t = reporter.nanoseconds;
+        if (reporter.Has("BM_LoadLevel/1") && reporter.Has("BM_LoadLevel/10"))
+            bench::PrintRatio("load_10x_vs_1x", t["BM_LoadLevel/10"] / t["BM_LoadLevel/1"]);
+    });
 }

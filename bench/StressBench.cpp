@@ -219,23 +219,20 @@ BENCHMARK(BM_StressDraw)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(3
 int main(int argc, char** argv) {
     platform::RegisterEngineTypes();
     RegisterGameTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::CapturingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    running.game.reset();
-    running.window.reset();
+    return bench::RunWithRatios(argc, argv, [](bench::CapturingReporter& reporter) {
+        // The runs are over: the last level and its window close before the figures print.
+        running.game.reset();
+        running.window.reset();
 
-    const std::string growth = "BM_StressGrowth";
-    if (reporter.Has(growth)) {
-        bench::PrintRatio("stress_update_of_frame",
-                          reporter.Counter(growth, "frame_us_200") * 1e3 / frameBudgetNs);
-        bench::PrintRatio("stress_update_200_vs_50", reporter.Counter(growth, "ratio"));
-    }
-    const std::string d200 = "BM_StressDraw/200";
-    // Drawing is timed by the wall clock: llvmpipe rasterises on threads of its own.
-    if (reporter.Has(d200))
-        bench::PrintRatio("stress_draw_of_frame", reporter.nanoseconds[d200] / frameBudgetNs);
-    return 0;
+        const std::string growth = "BM_StressGrowth";
+        if (reporter.Has(growth)) {
+            bench::PrintRatio("stress_update_of_frame",
+                              reporter.Counter(growth, "frame_us_200") * 1e3 / frameBudgetNs);
+            bench::PrintRatio("stress_update_200_vs_50", reporter.Counter(growth, "ratio"));
+        }
+        const std::string d200 = "BM_StressDraw/200";
+        // Drawing is timed by the wall clock: llvmpipe rasterises on threads of its own.
+        if (reporter.Has(d200))
+            bench::PrintRatio("stress_draw_of_frame", reporter.nanoseconds[d200] / frameBudgetNs);
+    });
 }

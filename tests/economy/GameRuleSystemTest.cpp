@@ -5,6 +5,7 @@
 #include "economy/UpgradeData.h"
 #include "services/HapticsType.h"
 
+#include "EconomyLevel.h"
 #include "core/EntityComponent.h"
 #include "economy/BonusMoneyTextEffectComponent.h"
 #include "economy/MoneyEffectComponent.h"
@@ -33,17 +34,15 @@ using Tamsel::EntityComponent;
 namespace {
 
 constexpr float dt = 0.125f; // exact in binary, so count-up steps land on whole numbers
-constexpr int touchLayer = 8;
 constexpr int putLayer = 9;
 
-// A tiny level: a camera at z = -10 looking along +z, the play screen's texts and buttons, the
-// pop-up root, and templates for the money pop-up and the bonus label. Systems: TweenSystem, then
-// GameRuleSystem, as in the game's order.
-class GameRule : public support::LevelFixture {
+// A tiny economy level with the play screen's texts and buttons, the pop-up root, and templates
+// for the money pop-up and the bonus label. Systems: TweenSystem, then GameRuleSystem, as in the
+// game's order.
+class GameRule : public EconomyLevel<support::LevelFixture> {
 protected:
     support::TempFolder folder{"economy"};
     std::unique_ptr<platform::PersistentStore> store;
-    ResourcesData resources;
     platform::Scene templates{"templates"};
     GamePlayUI* ui = nullptr;
     std::vector<Area*> areas;
@@ -66,17 +65,9 @@ protected:
         platform::Screen::SetSize(540, 960);
         store = std::make_unique<platform::PersistentStore>(folder.Path());
         Singleton::store = store.get();
-        Singleton::instance = std::make_unique<Singleton>();
+        EconomyLevel::SetUp();
         resources.easeOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 2.0f);
-        Singleton::instance->resourceData = &resources;
-
-        platform::SceneObject* camera = scene.CreateObject("Main Camera");
-        camera->transform.localPosition = {0.0f, 0.0f, -10.0f};
-        stat.mainCamera = camera->AddBehaviour<platform::Camera>();
-        stat.maxCastDistance = 100.0f;
-        stat.touchableLayerMask.value = 1 << touchLayer;
         stat.putableLayerMask.value = 1 << putLayer;
-        stat.numberUnits = {"K", "M", "B", "T"};
 
         ui = scene.CreateObject("GamePlayUI")->AddBehaviour<GamePlayUI>();
         ui->moneyText = scene.CreateObject("MoneyText", ui->transform)->AddBehaviour<platform::Text>();
@@ -120,8 +111,7 @@ protected:
     }
 
     void TearDown() override {
-        LevelFixture::TearDown();
-        Singleton::instance.reset();
+        EconomyLevel::TearDown();
         Singleton::store = nullptr;
         store.reset();
     }

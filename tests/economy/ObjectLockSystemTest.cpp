@@ -1,4 +1,5 @@
 #include "../input/TouchFixture.h"
+#include "EconomyLevel.h"
 
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
@@ -24,8 +25,7 @@ using Tamsel::EntityComponent;
 
 namespace {
 
-constexpr float dt = 0.25f; // four steps to each half of an unlock
-constexpr int touchLayer = 8;
+constexpr float dt = 0.25f;    // four steps to each half of an unlock
 constexpr int otherParam = 77; // a shader parameter the highlight must leave alone
 
 // One lock as a designer lays it out: a tappable object carrying the lock, with children for the
@@ -59,9 +59,8 @@ enum class Covers { Whole, Parts, PartsWithoutSpot };
 // Touch, tweens, money and locks in the game's order, a camera at z -10 looking along +z, taps
 // on the device (finger) path. A stand-in for the shell's lock save, subscribed after the
 // systems, writes down what a save would store: the balance and each lock's saved state.
-class LockFixture : public TouchFixture {
+class LockFixture : public EconomyLevel<TouchFixture> {
 protected:
-    ResourcesData resources;
     std::vector<EntityComponent*> levelEntities;
     std::deque<Lock> locks; // tests hold references to its elements
     std::vector<std::string> raised;
@@ -74,20 +73,8 @@ protected:
     }
 
     void SetUp() override {
-        TouchFixture::SetUp();
-        Singleton::instance = std::make_unique<Singleton>();
+        EconomyLevel::SetUp();
         resources.easeInOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-        Singleton::instance->resourceData = &resources;
-        platform::SceneObject* camera = scene.CreateObject("Main Camera");
-        camera->transform.localPosition = {0.0f, 0.0f, -10.0f};
-        stat.mainCamera = camera->AddBehaviour<platform::Camera>();
-        stat.maxCastDistance = 100.0f;
-        stat.touchableLayerMask.value = 1 << touchLayer;
-        stat.numberUnits = {"K", "M", "B", "T"};
-    }
-    void TearDown() override {
-        TouchFixture::TearDown();
-        Singleton::instance.reset();
     }
 
     Lock& MakeLock(LockType type, int price, Covers covers = Covers::Whole, bool locked = true) {

@@ -4,6 +4,7 @@
 #include "platform/assets/ContentError.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/time/Time.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,41 +15,9 @@
 #include <unistd.h>
 
 using namespace platform;
+using support::WavFile;
 
 namespace {
-
-// A RIFF WAVE file with one format chunk (format 1 = PCM, 3 = float) and the given sample bytes.
-std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits,
-                              const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> out;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    tag("RIFF");
-    u32(static_cast<std::uint32_t>(36 + data.size()));
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(static_cast<std::uint16_t>(format));
-    u16(static_cast<std::uint16_t>(channels));
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * channels * bits / 8));
-    u16(static_cast<std::uint16_t>(channels * bits / 8));
-    u16(static_cast<std::uint16_t>(bits));
-    tag("data");
-    u32(static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
 
 std::vector<std::uint8_t> FloatBytes(std::initializer_list<float> values) {
     std::vector<std::uint8_t> out(values.size() * 4);
@@ -66,10 +35,10 @@ TEST(AudioClipWav, DecodesIntegerAndFloatSamples) {
         std::vector<float> samples;
     };
     const Case cases[] = {
-        {"8-bit", Wav(1, 1, 8000, 8, {128, 192, 0}), 1, {0.0f, 0.5f, -1.0f}},
-        {"16-bit", Wav(1, 1, 22050, 16, {0x00, 0x40, 0x00, 0xC0}), 1, {0.5f, -0.5f}},
-        {"24-bit", Wav(1, 1, 44100, 24, {0x00, 0x00, 0xC0}), 1, {-0.5f}},
-        {"float stereo", Wav(3, 2, 48000, 32, FloatBytes({0.25f, -0.75f})), 2, {0.25f, -0.75f}},
+        {"8-bit", WavFile(1, 1, 8000, 8, {128, 192, 0}), 1, {0.0f, 0.5f, -1.0f}},
+        {"16-bit", WavFile(1, 1, 22050, 16, {0x00, 0x40, 0x00, 0xC0}), 1, {0.5f, -0.5f}},
+        {"24-bit", WavFile(1, 1, 44100, 24, {0x00, 0x00, 0xC0}), 1, {-0.5f}},
+        {"float stereo", WavFile(3, 2, 48000, 32, FloatBytes({0.25f, -0.75f})), 2, {0.25f, -0.75f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,15 +48,15 @@ TEST(AudioClipWav, DecodesIntegerAndFloatSamples) {
         for (size_t i = 0; i < c.samples.size(); ++i)
             EXPECT_NEAR((*clip.samples)[i], c.samples[i], 1e-3f);
     }
-    EXPECT_EQ(AudioClip::DecodeWav(Wav(1, 2, 22050, 16, std::vector<std::uint8_t>(8)), "rate").frequency,
+    EXPECT_EQ(AudioClip::DecodeWav(WavFile(1, 2, 22050, 16, std::vector<std::uint8_t>(8)), "rate").frequency,
               22050);
 }
 
 TEST(AudioClipWav, RefusesWhatItCannotPlayNamingTheSound) {
     std::vector<std::uint8_t> notWav = {'n', 'o', 'p', 'e'};
-    std::vector<std::uint8_t> adpcm = Wav(2, 1, 8000, 4, {1, 2});
-    std::vector<std::uint8_t> surround = Wav(1, 6, 8000, 16, std::vector<std::uint8_t>(12));
-    std::vector<std::uint8_t> noData = Wav(1, 1, 8000, 16, {0, 0});
+    std::vector<std::uint8_t> adpcm = WavFile(2, 1, 8000, 4, {1, 2});
+    std::vector<std::uint8_t> surround = WavFile(1, 6, 8000, 16, std::vector<std::uint8_t>(12));
+    std::vector<std::uint8_t> noData = WavFile(1, 1, 8000, 16, {0, 0});
     noData.resize(36); // the data chunk header cut off
     for (std::vector<std::uint8_t>* bytes : {&notWav, &adpcm, &surround, &noData}) {
         try {
@@ -107,7 +76,7 @@ TEST(AudioClipWav, ContentRefersToAWavFileAsAClipAsset) {
         std::ofstream(dir / "sounds" / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
-    write("pop.wav", Wav(1, 1, 8000, 16, {0, 0, 0, 0}));
+    write("pop.wav", WavFile(1, 1, 8000, 16, {0, 0, 0, 0}));
     write("broken.wav", {'R', 'I', 'F', 'F'});
     {
         AssetDatabase assets(dir);

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/sdl/AudioDevice.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,46 +12,8 @@
 
 using namespace platform;
 
-namespace {
-
-// A 16-bit PCM WAV file in memory.
-std::vector<std::uint8_t> Wav(int channels, int rate, const std::vector<std::int16_t>& samples) {
-    std::vector<std::uint8_t> out;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    tag("RIFF");
-    u32(36 + bytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(static_cast<std::uint16_t>(channels));
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * channels * 2));
-    u16(static_cast<std::uint16_t>(channels * 2));
-    u16(16);
-    tag("data");
-    u32(bytes);
-    for (std::int16_t s : samples)
-        u16(static_cast<std::uint16_t>(s));
-    return out;
-}
-
-} // namespace
-
 TEST(SdlAudio, WavFilesDecodeToFloatClips) {
-    const auto mono = Wav(1, 22050, {0, 16384, -16384, 32767});
+    const auto mono = support::Pcm16WavFile(1, 22050, {0, 16384, -16384, 32767});
     const AudioClip clip = sdl::AudioDevice::LoadWav(mono.data(), mono.size(), "blip");
     EXPECT_EQ(clip.channels, 1);
     EXPECT_EQ(clip.frequency, 22050);
@@ -58,7 +21,7 @@ TEST(SdlAudio, WavFilesDecodeToFloatClips) {
     EXPECT_NEAR((*clip.samples)[1], 0.5f, 1e-3);
     EXPECT_NEAR((*clip.samples)[2], -0.5f, 1e-3);
 
-    const auto stereo = Wav(2, 44100, {100, -100, 200, -200});
+    const auto stereo = support::Pcm16WavFile(2, 44100, {100, -100, 200, -200});
     EXPECT_EQ(sdl::AudioDevice::LoadWav(stereo.data(), stereo.size(), "pair").Frames(), 2);
 
     const std::uint8_t junk[] = {'n', 'o', 'p', 'e'};
