@@ -77,6 +77,9 @@ void main() {
 // A shadow under something higher than this above the ground fades to its faintest.
 constexpr float shadowFadeHeight = 6.0f;
 constexpr float shadowStrength = 0.5f;
+// A blob's radius over its caster's half-width: a little past the caster's edge, since every
+// blob pixel is a blended one.
+constexpr float shadowReach = 1.2f;
 // Meshes no renderer drew for this many frames give their GPU buffers back.
 constexpr long evictAfterFrames = 300;
 // Segments of the coarser round meshes, and the most a silhouette may stray from the finest
@@ -310,7 +313,7 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
 
 void SceneRenderer::AddShadowBlob(const MeshRenderer& r, const Bounds& bounds, const Frustum& frustum) {
     const float height = bounds.Min().y - groundHeight;
-    const float radius = std::max(bounds.extents.x, bounds.extents.z) * 1.5f;
+    const float radius = std::max(bounds.extents.x, bounds.extents.z) * shadowReach;
     if (height <= -bounds.extents.y || radius <= 0.0f) return;
     const float fade = std::clamp(1.0f - std::max(height, 0.0f) / shadowFadeHeight, 0.3f, 1.0f);
     const glm::vec3 at(bounds.center.x, groundHeight + 0.01f, bounds.center.z);
