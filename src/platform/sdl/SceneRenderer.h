@@ -74,7 +74,7 @@ private:
     // Coarser round primitives for small on screen, finest first; the full ones come after.
     // [sphere, capsule, cylinder, cone][6, 8, 12, 16 segments]
     std::array<std::array<GpuMesh, 4>, 4> roundLods;
-    float pixelsPerUnit = 0.0f;                      // screen pixels per world unit at view depth 1
+    float pixelsPerUnit = 0.0f; // screen pixels per world unit at view depth 1
     GpuMesh blobQuad;
     std::unordered_map<const Mesh*, GpuMesh> dataMeshes;
     std::vector<DrawItem> opaque, blended;
