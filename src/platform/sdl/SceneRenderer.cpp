@@ -77,7 +77,7 @@ void main() {
 // A shadow under something higher than this above the ground fades to its faintest.
 constexpr float shadowFadeHeight = 6.0f;
 constexpr float shadowStrength = 0.5f;
-// A blob's radius over its caster's half-width: a little past the caster's edge, since every
+// A blob's half-axes over its caster's half-widths: a little past the caster's edge, since every
 // blob pixel is a blended one.
 constexpr float shadowReach = 1.2f;
 // Meshes no renderer drew for this many frames give their GPU buffers back.
@@ -313,28 +313,43 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
 
 void SceneRenderer::AddShadowBlob(const MeshRenderer& r, const Bounds& bounds, const Frustum& frustum) {
     const float height = bounds.Min().y - groundHeight;
-    const float radius = std::max(bounds.extents.x, bounds.extents.z) * shadowReach;
-    if (height <= -bounds.extents.y || radius <= 0.0f) return;
+    // Round under a round caster, long under a long one (a fence rail).
+    const glm::vec2 reach = glm::vec2(bounds.extents.x, bounds.extents.z) * shadowReach;
+    if (height <= -bounds.extents.y || !(std::max(reach.x, reach.y) > 0.0f)) return;
     const float fade = std::clamp(1.0f - std::max(height, 0.0f) / shadowFadeHeight, 0.3f, 1.0f);
     const glm::vec3 at(bounds.center.x, groundHeight + 0.01f, bounds.center.z);
-    const Bounds blobBounds(at, glm::vec3(radius * 2.0f, 0.0f, radius * 2.0f));
+    const Bounds blobBounds(at, glm::vec3(reach.x * 2.0f, 0.0f, reach.y * 2.0f));
     if (!frustum.Sees(blobBounds)) return;
-    blobs.push_back({at, radius, shadowStrength * fade * std::min(r.color.w, 1.0f)});
+    blobs.push_back({at, reach, shadowStrength * fade * std::min(r.color.w, 1.0f)});
 }
+
+namespace {
+
+// Whether the ellipse of `inner` lies inside that of `outer`: the corners of the box round the
+// inner one do.
+bool Contains(const SceneRenderer::Blob& outer, const SceneRenderer::Blob& inner) {
+    const glm::vec2 centre(inner.at.x - outer.at.x, inner.at.z - outer.at.z);
+    for (const glm::vec2 corner : {glm::vec2(1, 1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(-1, -1)}) {
+        const glm::vec2 p = (centre + corner * inner.reach) / outer.reach;
+        if (glm::dot(p, p) > 1.0f) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 // A blob that lies wholly inside a larger one (a worker's head and arms over its body) is not
 // drawn: its darkness joins the larger blob's, as the two layers would have blended. Each blob
 // is a screenful of blended pixels at worst, and a body casts from every part.
 void SceneRenderer::MergeShadowBlobs() {
-    std::sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& b) { return a.radius > b.radius; });
+    const auto outer = [](const Blob& b) { return std::max(b.reach.x, b.reach.y); };
+    std::sort(blobs.begin(), blobs.end(), [&](const Blob& a, const Blob& b) { return outer(a) > outer(b); });
     size_t kept = 0;
     for (size_t i = 0; i < blobs.size(); ++i) {
         const Blob& blob = blobs[i];
         Blob* container = nullptr;
-        for (size_t k = 0; k < kept && !container; ++k) {
-            const glm::vec2 apart(blobs[k].at.x - blob.at.x, blobs[k].at.z - blob.at.z);
-            if (glm::length(apart) + blob.radius <= blobs[k].radius) container = &blobs[k];
-        }
+        for (size_t k = 0; k < kept && !container; ++k)
+            if (Contains(blobs[k], blob)) container = &blobs[k];
         if (container)
             container->alpha = 1.0f - (1.0f - container->alpha) * (1.0f - blob.alpha);
         else
@@ -419,7 +434,7 @@ void SceneRenderer::UploadInstances() {
     // A blob's normal matrix goes unused: it is drawn flat black.
     for (const Blob& blob : blobs) {
         const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), blob.at),
-                                           glm::vec3(blob.radius * 2.0f, 1.0f, blob.radius * 2.0f));
+                                           glm::vec3(blob.reach.x * 2.0f, 1.0f, blob.reach.y * 2.0f));
         instances.push_back({model, glm::vec4(0.0f, 0.0f, 0.0f, blob.alpha), glm::mat3(1.0f)});
     }
     for (const DrawItem& item : blended)

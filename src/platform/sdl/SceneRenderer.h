@@ -40,6 +40,13 @@ public:
 
     int LastDrawCount() const { return lastDrawCount; }
 
+    // A soft shadow on the ground: an ellipse about `at`.
+    struct Blob {
+        glm::vec3 at;
+        glm::vec2 reach; // half-axes along world x and z
+        float alpha;
+    };
+
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
@@ -60,11 +67,7 @@ private:
         glm::vec4 color;
         glm::mat3 normalMatrix;
     };
-    struct Blob {
-        glm::vec3 at;
-        float radius;
-        float alpha;
-    };
+
     struct Frustum;
 
     GlProgram program, blobProgram;
