@@ -1,6 +1,7 @@
 #include "autoplay/RunReport.h"
 
 #include "characters/CharacterComponent.h"
+#include "characters/MergeCandidate.h"
 #include "characters/WorkSpotGroup.h"
 #include "economy/GameRuleSystem.h"
 #include "economy/ObjectLockGroup.h"
@@ -29,14 +30,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-int LevelOf(const CharacterComponent* ch) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
-    if (!resources) return -1;
-    const auto& kinds = resources->mergeableTypes;
-    const auto it = std::find(kinds.begin(), kinds.end(), ch->characterType);
-    return it == kinds.end() ? -1 : static_cast<int>(it - kinds.begin());
-}
 
 double IncomePerSecond(GameMain& main) {
     for (auto& system : main.masterSystem->systems)

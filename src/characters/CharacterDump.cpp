@@ -1,6 +1,7 @@
 #include "characters/CharacterDump.h"
 
 #include "characters/CharacterComponent.h"
+#include "characters/MergeCandidate.h"
 #include "characters/WorkSpotComponent.h"
 #include "characters/WorkSpotGroup.h"
 #include "core/EntityManager.h"
@@ -61,14 +62,6 @@ const char* KindName(const Tamsel::Entity* entity) {
     if (entity->GetComponent<MaterialCarryingComponent>()) return "carry";
     if (entity->GetComponent<BuildSpotComponent>()) return "build";
     return "none";
-}
-
-int LevelOf(const CharacterComponent* ch) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
-    if (!resources) return -1;
-    const auto& kinds = resources->mergeableTypes;
-    const auto it = std::find(kinds.begin(), kinds.end(), ch->characterType);
-    return it == kinds.end() ? -1 : static_cast<int>(it - kinds.begin());
 }
 
 } // namespace

@@ -7,6 +7,16 @@
 #include "runtime/GameStat.h"
 #include "shell/Singleton.h"
 
+#include <algorithm>
+
+int LevelOf(const CharacterComponent* ch) {
+    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    if (!resources) return -1;
+    const auto& kinds = resources->mergeableTypes;
+    const auto it = std::find(kinds.begin(), kinds.end(), ch->characterType);
+    return it == kinds.end() ? -1 : static_cast<int>(it - kinds.begin());
+}
+
 glm::vec3 GameStat::GetRandomPositionOnMergeSpot() {
     const glm::vec3 p = mergeAreaEntity->transform->GetPosition() * xz;
     const glm::vec3 size = mergeAreaCollider ? mergeAreaCollider->GetBounds().Size() : glm::vec3(0.0f);

@@ -14,3 +14,7 @@ inline bool IsMergeCandidate(const CharacterComponent* ch) {
     return ch->currentState != CharacterState::Effect && ch->currentState != CharacterState::Hold &&
            !ch->currentWorkSpot;
 }
+
+// The character's level: its kind's index in ResourcesData.mergeableTypes; -1 for a kind not
+// there or without resources.
+int LevelOf(const CharacterComponent* ch);
