@@ -190,20 +190,25 @@ std::string AssetDatabase::AssetKey(const std::string& path) const {
     return key;
 }
 
-json AssetDatabase::ReadJson(const std::string& key) const {
+std::string AssetDatabase::ReadFile(const std::string& key) const {
     const std::filesystem::path full = folder / key;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(full, ec))
         FailAt(key, std::string(reading.empty() ? "" : "reference to nothing: ") + "there is no file '" +
                         key + "' under " + folder.string());
     std::ifstream in(full, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) throw ContentError(key, "", "the file could not be read");
+    if (!in.is_open()) throw ContentError(key, "", "the file could not be read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ContentError(key, "", "the file could not be read");
+    return text;
+}
+
+json AssetDatabase::ReadJson(const std::string& key) const {
+    const std::string text = ReadFile(key);
     try {
         json document;
         StrictDocumentBuilder builder(document, key);
-        json::sax_parse(text.str(), &builder);
+        json::sax_parse(text, &builder);
         return document;
     } catch (const json::exception& e) {
         // nlohmann's message carries the line and column.
@@ -510,14 +515,8 @@ void AssetDatabase::RegisterFileLoader(std::string extension, FileLoader loader)
 }
 
 DataAsset* AssetDatabase::LoadFileAsset(const std::string& key, FileLoader loader) {
-    const std::filesystem::path full = folder / key;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec))
-        FailAt(key, std::string(reading.empty() ? "" : "reference to nothing: ") + "there is no file '" +
-                        key + "' under " + folder.string());
-    std::ifstream in(full, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ContentError(key, "", "the file could not be read");
+    const std::string text = ReadFile(key);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     std::unique_ptr<DataAsset> made;
     try {
         made = loader(bytes, key);

@@ -102,6 +102,9 @@ private:
 
     [[noreturn]] void FailAt(const std::string& file, const std::string& expected) const;
     std::string AssetKey(const std::string& path) const;
+    // The whole file under the assets folder; a content error naming it when it is missing or
+    // cannot be read.
+    std::string ReadFile(const std::string& key) const;
     nlohmann::json ReadJson(const std::string& key) const;
     DataAsset* LoadFileAsset(const std::string& key, FileLoader loader);
     static std::unordered_map<std::string, FileLoader>& FileLoaders();
