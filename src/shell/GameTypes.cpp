@@ -7,6 +7,7 @@
 #include "runtime/RuntimeTypes.h"
 #include "shell/FadeLayer.h"
 #include "shell/GameMain.h"
+#include "tools/ToolTypes.h"
 
 void InitGameTypeNumbers() {
     Tamsel::ECSDefinition::Init(gameComponentTypes, gameGroupTypes);
@@ -20,6 +21,7 @@ void RegisterGameTypes() {
     RegisterCharacterTypes();
     RegisterEconomyTypes();
     RegisterProductionTypes();
+    RegisterToolTypes();
     platform::BehaviourRegistry::Register<GameMain>("GameMain");
     platform::BehaviourRegistry::Register<FadeLayer>("FadeLayer");
 }

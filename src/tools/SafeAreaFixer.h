@@ -21,6 +21,13 @@ public:
     glm::ivec2 screenSize{0};
     platform::Rect safeAreaRect;
 
+    template <class V>
+    void Fields(V& v) {
+        v("targetRectTran", targetRectTran);
+        v("screenSize", screenSize);
+        v("safeAreaRect", safeAreaRect);
+    }
+
     void Awake() override;
     void ReferenceSafeAreaRect();
     // Throws std::logic_error when the object has no UI rectangle.

@@ -9,6 +9,14 @@ struct Rect {
     bool Contains(float px, float py) const {
         return px >= x && px < x + width && py >= y && py < y + height;
     }
+
+    template <class V>
+    void Fields(V& v) {
+        v("x", x);
+        v("y", y);
+        v("width", width);
+        v("height", height);
+    }
 };
 
 // The screen the game draws to, in pixels with the origin at the bottom left. The window backend
