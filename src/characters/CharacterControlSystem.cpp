@@ -90,9 +90,46 @@ void CharacterControlSystem::SetLayer(CharacterComponent* ch, int layer) {
     if (ch->graphic) ch->graphic->layer = layer;
 }
 
-std::uint64_t CharacterControlSystem::PickUps(const CharacterComponent* ch) const {
-    auto it = pickUps.find(ch);
-    return it == pickUps.end() ? 0 : it->second;
+std::uint64_t CharacterControlSystem::BeginFlight(CharacterComponent* ch, WorkSpotComponent* ws,
+                                                  CharacterWorkingSpot* chws) {
+    flights[ch] = Flight{++lastFlightId, ws, chws};
+    return lastFlightId;
+}
+
+bool CharacterControlSystem::IsFlying(const CharacterComponent* ch, std::uint64_t id) const {
+    auto it = flights.find(ch);
+    return it != flights.end() && it->second.id == id;
+}
+
+void CharacterControlSystem::AbandonFlight(CharacterComponent* ch) {
+    auto it = flights.find(ch);
+    if (it == flights.end()) return;
+    CharacterWorkingSpot* chws = it->second.chws;
+    flights.erase(it);
+    if (chws && chws->character == ch) chws->character = nullptr;
+}
+
+void CharacterControlSystem::LandFlight(CharacterComponent* ch) {
+    auto it = flights.find(ch);
+    if (it == flights.end()) return;
+    const Flight flight = it->second;
+    flights.erase(it);
+    platform::Transform* t = ch->owner->transform;
+    if (!flight.chws) {
+        // What the routine's first step does, in case it has not had one yet.
+        ch->currentWorkSpot = nullptr;
+        t->SetParent(MergeAreaTransform(), false);
+        t->SetPositionAndRotation(ch->initPos, ch->initRot);
+        ArriveFreeSpot(ch);
+        return;
+    }
+    flight.chws->character = ch;
+    ArriveWorkingSpot(ch, flight.ws, flight.chws);
+}
+
+void CharacterControlSystem::EndFlightsForMerge(CharacterComponent* ch1, CharacterComponent* ch2) {
+    AbandonFlight(ch1);
+    LandFlight(ch2);
 }
 
 // --- New workers -------------------------------------------------------------------------------
@@ -149,11 +186,11 @@ void CharacterControlSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::
     if (!ch || ch->currentState == CharacterState::Effect) return;
 
     ch->currentState = CharacterState::Hold;
-    ++pickUps[ch];
     if (WorkSpotComponent* ws = ch->currentWorkSpot)
         // A worker no slot names has nothing to hand back.
         if (CharacterWorkingSpot* slot = gameStat->GetExistWorkSpot(ch, ws))
             gameEvent->onFinishWorking.Invoke(ch, ws, slot);
+    AbandonFlight(ch); // caught on its way back: the finger has it now
 
     gameStat->isTouchingCharacter = true;
     touchingCharacter = ch;
@@ -228,13 +265,14 @@ void CharacterControlSystem::OnCharacterPutMergeArea(CharacterComponent* charact
 
 platform::Routine CharacterControlSystem::ReturnFreeSpotIE(CharacterComponent* characterComponent,
                                                            float period) {
-    // The count is taken now: the routine's body first runs at its first step.
-    return ReturnFreeSpotRoutine(characterComponent, period, PickUps(characterComponent));
+    // Taken now: the routine's body first runs at its first step.
+    return ReturnFreeSpotRoutine(characterComponent, period,
+                                 BeginFlight(characterComponent, nullptr, nullptr));
 }
 
 platform::Routine CharacterControlSystem::ReturnFreeSpotRoutine(CharacterComponent* ch, float period,
-                                                                std::uint64_t pickUpsAtStart) {
-    if (PickUps(ch) != pickUpsAtStart) co_return;
+                                                                std::uint64_t flight) {
+    if (!IsFlying(ch, flight)) co_return;
     platform::Transform* t = ch->owner->transform;
     float time = 0.0f;
     ch->currentWorkSpot = nullptr;
@@ -247,8 +285,13 @@ platform::Routine CharacterControlSystem::ReturnFreeSpotRoutine(CharacterCompone
                                   platform::Lerp(startRot, ch->initRot, k));
         time += TweenSystem::currentFrame();
         co_await platform::NextFrame{};
-        if (PickUps(ch) != pickUpsAtStart) co_return; // the finger has it now
+        if (!IsFlying(ch, flight)) co_return; // caught again, or merged
     }
+    flights.erase(ch);
+    ArriveFreeSpot(ch);
+}
+
+void CharacterControlSystem::ArriveFreeSpot(CharacterComponent* ch) {
     ch->currentState = CharacterState::Free;
     if (ch->animator) ch->animator->CrossFade(Definition::idleAnimHash, 0.1f);
     gameEvent->onChangedCharactersCondition.Invoke();
@@ -288,13 +331,13 @@ platform::Routine CharacterControlSystem::PlaceCharacterOnWorkingSpot(CharacterC
                                                                       CharacterWorkingSpot* chws,
                                                                       float period) {
     if (!chws || !chws->spotTransform) throw std::invalid_argument("placing a worker on a missing slot");
-    return PlaceRoutine(ch, ws, chws, period, PickUps(ch));
+    return PlaceRoutine(ch, ws, chws, period, BeginFlight(ch, ws, chws));
 }
 
 platform::Routine CharacterControlSystem::PlaceRoutine(CharacterComponent* ch, WorkSpotComponent* ws,
                                                        CharacterWorkingSpot* chws, float period,
-                                                       std::uint64_t pickUpsAtStart) {
-    if (PickUps(ch) != pickUpsAtStart) co_return;
+                                                       std::uint64_t flight) {
+    if (!IsFlying(ch, flight)) co_return;
     platform::Transform* t = ch->owner->transform;
     float time = 0.0f;
     const glm::vec3 startPos = t->GetPosition();
@@ -307,13 +350,16 @@ platform::Routine CharacterControlSystem::PlaceRoutine(CharacterComponent* ch, W
                                   platform::Lerp(startRot, spot->GetRotation(), k));
         time += TweenSystem::currentFrame();
         co_await platform::NextFrame{};
-        if (PickUps(ch) != pickUpsAtStart) {
-            // Picked up on the way: the slot waits for the next worker.
-            if (chws->character == ch) chws->character = nullptr;
-            co_return;
-        }
+        if (!IsFlying(ch, flight)) co_return; // caught again, or merged
     }
-    t->SetPositionAndRotation(chws->spotTransform->GetPosition(), chws->spotTransform->GetRotation());
+    flights.erase(ch);
+    ArriveWorkingSpot(ch, ws, chws);
+}
+
+void CharacterControlSystem::ArriveWorkingSpot(CharacterComponent* ch, WorkSpotComponent* ws,
+                                               CharacterWorkingSpot* chws) {
+    ch->owner->transform->SetPositionAndRotation(chws->spotTransform->GetPosition(),
+                                                 chws->spotTransform->GetRotation());
     gameEvent->onStartWorking.Invoke(ch, ws, chws);
     ch->currentState = CharacterState::Work;
     gameEvent->onChangedCharactersCondition.Invoke();

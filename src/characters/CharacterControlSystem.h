@@ -61,7 +61,7 @@ public:
     void OnCharacterPutMergeArea(CharacterComponent* characterComponent, glm::vec3 position);
     void UpdateHoldCharacterMovement(float deltaTime);
     // Flies a released worker back to where it was picked up. Ends early, leaving everything as it
-    // is, when the worker is picked up again during the flight.
+    // is, when the worker is picked up again during the flight; a merge lands it at once.
     platform::Routine ReturnFreeSpotIE(CharacterComponent* characterComponent, float period);
 
     // The boost glow.
@@ -69,7 +69,7 @@ public:
     void CountBoostEffectActiveTime(float deltaTime);
 
     // Work spots. The flight ends early when the worker is picked up during it (it is Free while it
-    // flies back after a drop over nothing); the slot is given up then.
+    // flies back after a drop over nothing); the slot is given up then. A merge lands it at once.
     void OnCharacterPutFreeWorkingSpot(CharacterComponent* ch, WorkSpotComponent* ws,
                                        CharacterWorkingSpot* chws);
     platform::Routine PlaceCharacterOnWorkingSpot(CharacterComponent* ch, WorkSpotComponent* ws,
@@ -92,16 +92,34 @@ public:
     void SpawnMergeEffect(glm::vec3 position);
 
 private:
-    // Counts the pick-ups of each worker, so a flight can tell that its worker was taken away.
-    std::unordered_map<const CharacterComponent*, std::uint64_t> pickUps;
+    // A flight under way: back to the pick-up pose, or onto a slot. It ends at its routine's last
+    // step, at a pick-up, or when a merge takes its worker.
+    struct Flight {
+        std::uint64_t id = 0;
+        WorkSpotComponent* ws = nullptr; // none: the flight back to the pick-up pose
+        CharacterWorkingSpot* chws = nullptr;
+    };
+    // One entry per worker in flight; a routine whose entry is gone, or is a newer one, has been
+    // ended and does nothing more.
+    std::unordered_map<const CharacterComponent*, Flight> flights;
+    std::uint64_t lastFlightId = 0;
 
     // The easeOut curve of ResourcesData; straight without one.
     static float EaseOut(float t);
-    std::uint64_t PickUps(const CharacterComponent* ch) const;
-    platform::Routine ReturnFreeSpotRoutine(CharacterComponent* ch, float period,
-                                            std::uint64_t pickUpsAtStart);
+    std::uint64_t BeginFlight(CharacterComponent* ch, WorkSpotComponent* ws, CharacterWorkingSpot* chws);
+    bool IsFlying(const CharacterComponent* ch, std::uint64_t id) const;
+    // Ends ch's flight where it is; a slot it was flying to waits for the next worker.
+    void AbandonFlight(CharacterComponent* ch);
+    // Ends ch's flight as if it had run to its end: home on the ground, or working in its slot.
+    void LandFlight(CharacterComponent* ch);
+    // Before two workers merge: the mover stops where it is, the partner lands, so the new worker
+    // stands where the partner was going and no flight acts on either any more.
+    void EndFlightsForMerge(CharacterComponent* ch1, CharacterComponent* ch2);
+    void ArriveFreeSpot(CharacterComponent* ch);
+    void ArriveWorkingSpot(CharacterComponent* ch, WorkSpotComponent* ws, CharacterWorkingSpot* chws);
+    platform::Routine ReturnFreeSpotRoutine(CharacterComponent* ch, float period, std::uint64_t flight);
     platform::Routine PlaceRoutine(CharacterComponent* ch, WorkSpotComponent* ws, CharacterWorkingSpot* chws,
-                                   float period, std::uint64_t pickUpsAtStart);
+                                   float period, std::uint64_t flight);
     platform::Routine MergeMoveIE(CharacterComponent* ch1, CharacterComponent* ch2, float period);
     // A released worker that found no new place: back to its work spot's first free slot, or, with
     // none free, to the merge area; a worker from the merge area back to its pick-up pose.

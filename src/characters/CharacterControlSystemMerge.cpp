@@ -41,6 +41,7 @@ void CharacterControlSystem::OnCharacterPutWorkingOtherCharacter(CharacterCompon
 
 void CharacterControlSystem::OnCharacterPutFullWorkingSpot(CharacterComponent* ch1, CharacterComponent* ch2,
                                                            CharacterWorkingSpot* chws) {
+    EndFlightsForMerge(ch1, ch2); // a worker flying back to its slot takes it first
     ch2->currentState = CharacterState::Effect;
     ch1->currentState = CharacterState::Effect;
     HandToTweens(MergeWorkingCharacterIE(ch1, ch2, chws, mergeMovePeriod));
@@ -58,6 +59,8 @@ void CharacterControlSystem::OnMergeCharacterButtonPushed() {
             if (mergeableCharacters.size() < 2) continue;
             CharacterComponent* first = mergeableCharacters[0];
             CharacterComponent* second = mergeableCharacters[1];
+            // A worker still flying home would land Free in the middle of the merge move.
+            EndFlightsForMerge(first, second);
             second->currentState = CharacterState::Effect;
             first->currentState = CharacterState::Effect;
             HandToTweens(AutoMergeIE(first, second, mergeMovePeriod));
@@ -70,6 +73,7 @@ void CharacterControlSystem::OnMergeCharacterButtonPushed() {
 void CharacterControlSystem::MergeCharacter(CharacterComponent* ch1, CharacterComponent* ch2) {
     CharacterComponent* merged = SpawnNextLevel(*gameFunction, ch1);
     if (!merged) return;
+    EndFlightsForMerge(ch1, ch2); // so the new worker stands on the ground, and no flight outlives ch2
     platform::Transform* t = merged->owner->transform;
     t->SetParent(MergeAreaTransform(), false);
     const platform::Transform* place = ch2->owner->transform;
@@ -93,6 +97,8 @@ void CharacterControlSystem::MergeWorkingCharacter(CharacterComponent* ch1, Char
                                                    CharacterWorkingSpot* chws) {
     CharacterComponent* merged = SpawnNextLevel(*gameFunction, ch1);
     if (!merged) return;
+    // A worker flying back to its slot gets there first, so the new one takes over a seated worker.
+    EndFlightsForMerge(ch1, ch2);
     platform::Transform* t = merged->owner->transform;
     const platform::Transform* place = ch2->owner->transform;
     t->SetPositionAndRotation(place->GetPosition(), place->GetRotation());
