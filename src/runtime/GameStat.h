@@ -54,6 +54,7 @@ public:
     platform::LayerMask touchableLayerMask;
     platform::LayerMask putableLayerMask;
     std::vector<CharacterComponent*> characterComponents; // live workers in spawn order
+    std::int64_t restoredWorkerSurplus = 0; // restored workers' value less humanLevel (WorldInvariants)
     float materialReproducingPeriod = 1.0f;
     Tamsel::EntityComponent* moneyEffectPrefab = nullptr;
     Tamsel::EntityComponent* mergeEffectPrefab = nullptr;

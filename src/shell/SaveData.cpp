@@ -8,15 +8,6 @@
 #include <type_traits>
 #include <utility>
 
-// A dictionary read from the record always has a list, even if the text leaves "elements" out.
-template <class K, class V>
-struct platform::ValueIO<SerializableDictionary<K, V>> {
-    static void Read(SerializableDictionary<K, V>& dictionary, const nlohmann::json& j, ReadContext& ctx) {
-        reflect::ReadFields(dictionary, j, ctx);
-        if (!dictionary.elements) dictionary.elements.emplace();
-    }
-};
-
 namespace {
 
 using Json = nlohmann::json;
@@ -89,22 +80,111 @@ std::string SaveData::ToJson() const {
     return text;
 }
 
-std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string* error) {
-    platform::ReadContext ctx;
+namespace {
+
+using platform::ContentError;
+using platform::ReadContext;
+
+// Reads the record one member at a time, and the entries of its tables one at a time, so that a
+// value the reader refuses costs that member or that entry and not the whole record.
+struct SalvagingReader {
+    const Json& document;
+    ReadContext& ctx;
+    std::vector<std::string>& repairs;
+
+    template <class F>
+    void operator()(const char* name, F& field) {
+        const auto it = document.find(name);
+        if (it == document.end()) return;
+        ReadContext::Scope scope(ctx, name);
+        // Into a copy of the fresh value, so a refused member is not left half read.
+        F value = field;
+        try {
+            Read(value, *it);
+            field = std::move(value);
+        } catch (const ContentError& e) {
+            Drop(e);
+        }
+    }
+
+    template <class F>
+    void Read(F& value, const Json& j) {
+        platform::reflect::ReadValue(value, j, ctx);
+    }
+
+    // The workers: one entry each.
+    template <Reflected E>
+    void Read(std::vector<E>& list, const Json& j) {
+        if (!j.is_array()) ctx.Fail("expected an array, found " + std::string(j.type_name()));
+        list.clear();
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Scope scope(ctx, std::to_string(i));
+            E entry{};
+            try {
+                platform::reflect::ReadValue(entry, j[i], ctx);
+                list.push_back(std::move(entry));
+            } catch (const ContentError& e) {
+                Drop(e);
+            }
+        }
+    }
+
+    // Locks, levels, conditions: one element each. A dictionary read from the record always has a
+    // list, even if the text leaves "elements" out.
+    template <class K, class V>
+    void Read(SerializableDictionary<K, V>& dictionary, const Json& j) {
+        if (!j.is_object()) ctx.Fail("expected an object, found " + std::string(j.type_name()));
+        dictionary.elements.emplace();
+        const auto elements = j.find("elements");
+        if (elements == j.end()) return;
+        ReadContext::Scope scope(ctx, "elements");
+        Read(*dictionary.elements, *elements);
+    }
+
+    // "<what was left out> (<where inside it, if deeper>: <what was expected>)".
+    void Drop(const ContentError& e) {
+        const std::string at = ctx.Path();
+        std::string inside = e.path.size() > at.size() ? e.path.substr(at.size()) + ": " : std::string();
+        repairs.push_back(at + " (" + inside + e.expected + ")");
+    }
+};
+
+template <class N>
+void RaiseToZero(const char* name, N& value, std::vector<std::string>& repairs) {
+    if (value >= 0) return;
+    value = 0;
+    // The stored number is not repeated: it may be one no player should see.
+    repairs.push_back(std::string("/") + name + " (below 0: read as 0)");
+}
+
+} // namespace
+
+std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string* error,
+                                           std::vector<std::string>* repairs) {
+    ReadContext ctx;
     ctx.file = "GameSave";
     ctx.lenient = true;
-    SaveData record;
+    Json document;
     try {
-        Json document;
         try {
             document = Json::parse(text);
         } catch (const Json::exception& e) { // parse_error, or out_of_range for a number like 1e400
             ctx.Fail("invalid JSON: " + platform::WithoutJsonExceptionTag(e.what()));
         }
-        platform::reflect::ReadFields(record, document, ctx);
-    } catch (const platform::ContentError& e) {
+        if (!document.is_object()) ctx.Fail("expected an object, found " + std::string(document.type_name()));
+    } catch (const ContentError& e) {
         if (error) *error = e.what();
         return std::nullopt;
     }
+    std::vector<std::string> made;
+    SaveData record;
+    SalvagingReader reader{document, ctx, made};
+    record.Fields(reader);
+    // A negative income makes every payment take money; a negative purchase count keeps the first
+    // price for ever; a negative balance cannot buy anything back.
+    RaiseToZero("money", record.money, made);
+    RaiseToZero("humanLevel", record.humanLevel, made);
+    RaiseToZero("incomeLevel", record.incomeLevel, made);
+    if (repairs) *repairs = std::move(made);
     return record;
 }

@@ -71,10 +71,16 @@ struct SaveData {
     std::string ToJson() const;
 
     // Members matched by name; missing members keep the fresh values (also inside nested records),
-    // unknown members are ignored. Text that is not JSON, or a member of the wrong JSON type or
-    // out of its field's range, gives nullopt and, when error is given, one line such as
-    // "GameSave: /existCharacterInfos/1/level: expected an integer, found string", worded as the
-    // content reader words it (it is the same reader, lenient). Values the game cannot use
-    // (a negative count, a level beyond the templates) are kept; they are guarded where used.
-    static std::optional<SaveData> FromJson(const std::string& text, std::string* error = nullptr);
+    // unknown members are ignored. A value of the wrong JSON type or out of its field's range costs
+    // only itself: its top-level member keeps the fresh value, or, inside existCharacterInfos or a
+    // dictionary's elements, its one entry is left out. Counts that would harm play below 0
+    // (money, humanLevel, incomeLevel) are read as 0. Each such repair adds one item to `repairs`,
+    // naming the JSON path and what was expected, e.g.
+    //     /workingSpotLockData/elements/0 (/value: expected true or false, found number)
+    // Only text that is not JSON, or not an object, gives nullopt and, when error is given, one
+    // line such as "GameSave: /: expected an object, found array", worded as the content reader
+    // words it (it is the same reader, lenient). Other values the game cannot use (a level beyond
+    // the templates) are kept; they are guarded where used.
+    static std::optional<SaveData> FromJson(const std::string& text, std::string* error = nullptr,
+                                            std::vector<std::string>* repairs = nullptr);
 };

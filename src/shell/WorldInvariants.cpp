@@ -2,6 +2,7 @@
 
 #include "characters/CharacterComponent.h"
 #include "characters/CharacterGroup.h"
+#include "characters/MergeableType.h"
 #include "characters/WorkSpotComponent.h"
 #include "characters/WorkSpotGroup.h"
 #include "core/EntityManager.h"
@@ -13,8 +14,10 @@
 #include "production/StockSpotGroup.h"
 #include "runtime/GameStat.h"
 #include "services/PoolSystem.h"
+#include "shell/Singleton.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -76,6 +79,30 @@ std::optional<std::string> CheckWorkers(GameStat& gameStat, Tamsel::EntityManage
     return std::nullopt;
 }
 
+// Workers are conserved. Every worker comes from an add-worker purchase, which drops one level-0
+// worker and counts it in humanLevel in the same call, or from a merge, which turns two of level L
+// into one of level L + 1 and keeps the value. The only others are those the world started with: a
+// fresh game has none, and the restore measures what the saved ones are worth beyond the record's
+// humanLevel (0 for a record the game wrote, unless a saved worker could not come back). So:
+//     WorkerValue(live workers) == humanLevel + gameStat.restoredWorkerSurplus
+std::optional<std::string> CheckWorkersConserved(GameStat& gameStat) {
+    const Singleton* single = Singleton::instance.get();
+    if (!single || !single->resourceData) return std::nullopt; // no kinds to value the workers by
+    const int humanLevel = single->saveData.humanLevel;
+    // A count stopped at its edge no longer follows the purchases.
+    if (humanLevel == std::numeric_limits<int>::max()) return std::nullopt;
+    const std::optional<std::int64_t> value =
+        WorldInvariants::WorkerValue(gameStat.characterComponents, single->resourceData->mergeableTypes);
+    const std::string invariant = "the live workers are worth the workers bought (humanLevel) in level-0 "
+                                  "workers, plus those the restore brought beyond it: ";
+    if (!value) return invariant + "a worker's kind is not in mergeableTypes";
+    const std::int64_t expected = std::int64_t{humanLevel} + gameStat.restoredWorkerSurplus;
+    if (*value == expected) return std::nullopt;
+    return invariant + "worth " + std::to_string(*value) + ", expected " + std::to_string(expected) +
+           " (humanLevel " + std::to_string(humanLevel) + ", restored beyond it " +
+           std::to_string(gameStat.restoredWorkerSurplus) + ")";
+}
+
 std::optional<std::string> CheckMaterials(Tamsel::EntityManager& entityManager) {
     // Where each material was first seen, to name both places of one seen twice.
     std::unordered_map<const MaterialComponent*, std::string> seenIn;
@@ -124,9 +151,25 @@ std::optional<std::string> CheckPool(const PoolSystem& pool) {
 
 } // namespace
 
+std::optional<std::int64_t> WorldInvariants::WorkerValue(const std::vector<CharacterComponent*>& workers,
+                                                         const std::vector<MergeableType*>& mergeableTypes) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (const CharacterComponent* ch : workers) {
+        if (!ch) continue;
+        const auto kind = std::find(mergeableTypes.begin(), mergeableTypes.end(), ch->characterType);
+        if (kind == mergeableTypes.end()) return std::nullopt;
+        const auto level = kind - mergeableTypes.begin();
+        const std::int64_t worth = level < 62 ? std::int64_t{1} << level : most;
+        value = worth > most - value ? most : value + worth;
+    }
+    return value;
+}
+
 std::optional<std::string> WorldInvariants::Check(GameStat& gameStat, Tamsel::EntityManager& entityManager,
                                                   const PoolSystem* pool) {
     if (auto broken = CheckWorkers(gameStat, entityManager)) return broken;
+    if (auto broken = CheckWorkersConserved(gameStat)) return broken;
     if (auto broken = CheckMaterials(entityManager)) return broken;
     if (pool)
         if (auto broken = CheckPool(*pool)) return broken;

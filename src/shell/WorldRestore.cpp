@@ -16,8 +16,11 @@
 #include "runtime/MasterSystem.h"
 #include "shell/GameMain.h"
 #include "shell/Singleton.h"
+#include "shell/WorldInvariants.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 WorkSpotComponent* LockTargetSpot(ObjectLockGroup* group) {
     ObjectLockComponent* lock = group->data1;
@@ -45,6 +48,11 @@ Tamsel::EntityComponent* CharacterPrefab(int level) {
     const ResourcesData* data = Singleton::instance->resourceData;
     if (!data || level < 0 || level >= static_cast<int>(data->characterPrefabs.size())) return nullptr;
     return data->characterPrefabs[static_cast<size_t>(level)];
+}
+
+bool IsLockedAsAWhole(Tamsel::Entity* spot) {
+    const auto* lock = spot->GetComponent<ObjectLockComponent>();
+    return lock && lock->isLock;
 }
 
 } // namespace
@@ -107,6 +115,13 @@ void GameMain::LoadExistCharacters() {
     const std::vector<ExistCharacterInfo> infos = Singleton::instance->saveData.existCharacterInfos;
     for (const ExistCharacterInfo& info : infos)
         SetupCharacter(info);
+    // From here on every worker comes from a purchase or a merge; the invariant check holds the
+    // live workers to the purchases counted, less what this world started with beyond them.
+    const ResourcesData* data = Singleton::instance->resourceData;
+    const std::optional<std::int64_t> value =
+        data ? WorldInvariants::WorkerValue(gameStat.characterComponents, data->mergeableTypes)
+             : std::nullopt;
+    gameStat.restoredWorkerSurplus = value ? *value - Singleton::instance->saveData.humanLevel : 0;
 }
 
 void GameMain::SetupCharacter(const ExistCharacterInfo& info) {
@@ -119,8 +134,11 @@ void GameMain::SetupCharacter(const ExistCharacterInfo& info) {
     }
     Tamsel::Entity* found = masterSystem->entityManager->GetEntityToValue<WorkSpotGroup>(
         CheckExistFishingspot, info.targetSpotID);
-    if (found && PlaceCharacterOnWorkSpot(info.level, found->GetComponent<WorkSpotComponent>())) return;
-    // Its work spot is gone or full: the worker waits on the merge area rather than being lost.
+    // A spot locked as a whole takes nobody, as a drop there is refused.
+    if (found && !IsLockedAsAWhole(found) &&
+        PlaceCharacterOnWorkSpot(info.level, found->GetComponent<WorkSpotComponent>()))
+        return;
+    // Its work spot is gone, locked or full: the worker waits on the merge area rather than being lost.
     PlaceCharacterOnMergeArea(info.level);
 }
 

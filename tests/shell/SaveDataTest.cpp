@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,8 +87,7 @@ TEST(SaveDataTest, RecordInPlayRoundTripsByteForByte) {
 }
 
 TEST(SaveDataTest, MoneyBeyondThirtyTwoBitsIsExact) {
-    for (std::int64_t money : {std::int64_t{1} << 40, std::numeric_limits<std::int64_t>::max(),
-                               std::numeric_limits<std::int64_t>::min()}) {
+    for (std::int64_t money : {std::int64_t{1} << 40, std::numeric_limits<std::int64_t>::max()}) {
         SaveData record;
         record.money = money;
         SaveData back = Parse(record.ToJson());
@@ -165,27 +165,27 @@ TEST(SaveDataTest, UnknownMembersAreIgnoredAnywhere) {
 
 TEST(SaveDataTest, NumbersTheGameCannotUseAreKeptAsTheyAre) {
     const std::string text =
-        R"({"level":99,"initialized":false,"money":-5,"humanLevel":-1,"incomeLevel":2147483647,)"
+        R"({"level":99,"initialized":false,"money":5,"humanLevel":2147483647,"incomeLevel":2147483647,)"
         R"("buildingCondition":[true],"buildingConditions":{"elements":[{"key":-3,"value":[{"materialType":7,)"
         R"("materialConditions":[]}]}]},"existCharacterInfos":[{"level":-2147483648,"targetSpotID":-7}],)"
         R"("workingSpotLockData":{"elements":[{"key":1,"value":true},{"key":1,"value":false}]},)"
         R"("buildingLevel":{"elements":[{"key":5,"value":1000}]}})";
     SaveData record = Parse(text);
-    EXPECT_EQ(record.money, -5);
-    EXPECT_EQ(record.humanLevel, -1);
+    EXPECT_EQ(record.humanLevel, std::numeric_limits<int>::max());
     EXPECT_EQ(static_cast<int>(record.buildingConditions.GetElementWithKey(-3)->value.at(0).materialType), 7);
     EXPECT_EQ(record.existCharacterInfos.at(0).level, std::numeric_limits<int>::min());
     EXPECT_EQ(record.workingSpotLockData.Count(), 2);
     EXPECT_EQ(record.ToJson(), text);
 }
 
+// Text that is not a record at all: nothing of it can be played.
 struct Unreadable {
     const char* what;
     std::string text;
     std::string message; // the whole message, or for "not valid JSON" its start
 };
 
-TEST(SaveDataTest, UnreadableTextsAreReportedWithTheirPath) {
+TEST(SaveDataTest, TextThatIsNotAnObjectIsUnreadableAndSaysWhy) {
     const Unreadable cases[] = {
         {"not JSON", "GameSave", "GameSave: /: invalid JSON: "},
         {"empty", "", "GameSave: /: invalid JSON: "},
@@ -194,50 +194,7 @@ TEST(SaveDataTest, UnreadableTextsAreReportedWithTheirPath) {
         {"number overflow", R"({"money":1e400})", "GameSave: /: invalid JSON: "},
         {"top level an array", "[]", "GameSave: /: expected an object, found array"},
         {"top level a number", "250", "GameSave: /: expected an object, found number"},
-        {"money a string", R"({"money":"x"})", "GameSave: /money: expected an integer, found string"},
-        {"money a fraction", R"({"money":250.0})", "GameSave: /money: expected an integer, found number"},
-        {"money beyond int64", R"({"money":9223372036854775808})",
-         "GameSave: /money: expected an integer no larger than 9223372036854775807"},
-        {"money beyond uint64", R"({"money":18446744073709551616})",
-         "GameSave: /money: expected an integer, found number"},
-        {"initialized a number", R"({"initialized":1})",
-         "GameSave: /initialized: expected true or false, found number"},
-        {"level a fraction", R"({"existCharacterInfos":[{"level":0},{"level":1.5}]})",
-         "GameSave: /existCharacterInfos/1/level: expected an integer, found number"},
-        {"level beyond int", R"({"level":2147483648})",
-         "GameSave: /level: expected an integer no larger than 2147483647"},
-        {"level below int", R"({"humanLevel":-2147483649})",
-         "GameSave: /humanLevel: expected an integer in [-2147483648, 2147483647]"},
-        {"level null", R"({"incomeLevel":null})", "GameSave: /incomeLevel: expected an integer, found null"},
-        {"worker not an object", R"({"existCharacterInfos":[3]})",
-         "GameSave: /existCharacterInfos/0: expected an object, found number"},
-        {"workers not an array", R"({"existCharacterInfos":{}})",
-         "GameSave: /existCharacterInfos: expected an array, found object"},
-        {"dictionary not an object", R"({"buildingLevel":[]})",
-         "GameSave: /buildingLevel: expected an object, found array"},
-        {"elements not an array", R"({"buildingLevel":{"elements":{}}})",
-         "GameSave: /buildingLevel/elements: expected an array, found object"},
-        {"elements null", R"({"workingSpotLockData":{"elements":null}})",
-         "GameSave: /workingSpotLockData/elements: expected an array, found null"},
-        {"element key a string", R"({"buildingLevel":{"elements":[{"key":"5","value":1}]}})",
-         "GameSave: /buildingLevel/elements/0/key: expected an integer, found string"},
-        {"lock value a number", R"({"workingSpotLockData":{"elements":[{"key":5,"value":0}]}})",
-         "GameSave: /workingSpotLockData/elements/0/value: expected true or false, found number"},
-        {"material type a string",
-         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialType":"wood"}]}]}})",
-         "GameSave: /buildingConditions/elements/0/value/0/materialType: expected an integer, found string"},
-        {"material type beyond int",
-         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialType":4294967296}]}]}})",
-         "GameSave: /buildingConditions/elements/0/value/0/materialType: expected an integer no larger "
-         "than 2147483647"},
-        {"conditions not bools",
-         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialConditions":[true,1]}]}]}})",
-         "GameSave: /buildingConditions/elements/0/value/0/materialConditions/1: expected true or false, "
-         "found number"},
-        {"condition list not an array", R"({"buildingConditions":{"elements":[{"key":5,"value":{}}]}})",
-         "GameSave: /buildingConditions/elements/0/value: expected an array, found object"},
-        {"buildingCondition not bools", R"({"buildingCondition":["true"]})",
-         "GameSave: /buildingCondition/0: expected true or false, found string"},
+        {"top level null", "null", "GameSave: /: expected an object, found null"},
     };
     for (const Unreadable& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,12 +209,120 @@ TEST(SaveDataTest, UnreadableTextsAreReportedWithTheirPath) {
         }
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
     }
+    EXPECT_FALSE(SaveData::FromJson("nope").has_value()); // also without asking why
 }
 
-TEST(SaveDataTest, FromJsonWithoutErrorOutputStillFails) {
-    EXPECT_FALSE(SaveData::FromJson("nope").has_value());
-    EXPECT_FALSE(SaveData::FromJson(R"({"money":"x"})").has_value());
-    EXPECT_TRUE(SaveData::FromJson("{}").has_value());
+// A value the reader refuses, or a count below 0, costs that member or that one table entry: the
+// record reads as `readAs`, the same text without it, and one repair names it.
+struct Repaired {
+    const char* what;
+    std::string text;
+    std::string readAs;
+    std::string repair;
+};
+
+TEST(SaveDataTest, ABadValueCostsOnlyItsMemberOrItsTableEntry) {
+    const Repaired cases[] = {
+        {"money a string", R"({"level":3,"money":"x"})", R"({"level":3})",
+         "/money (expected an integer, found string)"},
+        {"money a fraction", R"({"level":3,"money":250.0})", R"({"level":3})",
+         "/money (expected an integer, found number)"},
+        {"money beyond int64", R"({"level":3,"money":9223372036854775808})", R"({"level":3})",
+         "/money (expected an integer no larger than 9223372036854775807)"},
+        {"money beyond uint64", R"({"level":3,"money":18446744073709551616})", R"({"level":3})",
+         "/money (expected an integer, found number)"},
+        {"initialized a number", R"({"initialized":1,"money":7})", R"({"money":7})",
+         "/initialized (expected true or false, found number)"},
+        {"level beyond int", R"({"level":2147483648,"money":7})", R"({"money":7})",
+         "/level (expected an integer no larger than 2147483647)"},
+        {"humanLevel below int", R"({"humanLevel":-2147483649,"money":7})", R"({"money":7})",
+         "/humanLevel (expected an integer in [-2147483648, 2147483647])"},
+        {"incomeLevel null", R"({"incomeLevel":null,"money":7})", R"({"money":7})",
+         "/incomeLevel (expected an integer, found null)"},
+        {"buildingCondition not bools", R"({"buildingCondition":[true,"true"],"money":7})", R"({"money":7})",
+         "/buildingCondition (/1: expected true or false, found string)"},
+        {"a worker's level a fraction", R"({"existCharacterInfos":[{"level":0},{"level":1.5},{"level":2}]})",
+         R"({"existCharacterInfos":[{"level":0},{"level":2}]})",
+         "/existCharacterInfos/1 (/level: expected an integer, found number)"},
+        {"a worker not an object", R"({"existCharacterInfos":[3,{"level":1}]})",
+         R"({"existCharacterInfos":[{"level":1}]})",
+         "/existCharacterInfos/0 (expected an object, found number)"},
+        {"workers not an array", R"({"existCharacterInfos":{},"money":7})", R"({"money":7})",
+         "/existCharacterInfos (expected an array, found object)"},
+        {"a lock value 1 for false",
+         R"({"workingSpotLockData":{"elements":[{"key":3,"value":false},{"key":4,"value":1},{"key":5,"value":false}]}})",
+         R"({"workingSpotLockData":{"elements":[{"key":3,"value":false},{"key":5,"value":false}]}})",
+         "/workingSpotLockData/elements/1 (/value: expected true or false, found number)"},
+        {"a level's key a string",
+         R"({"buildingLevel":{"elements":[{"key":"5","value":1},{"key":6,"value":2}]}})",
+         R"({"buildingLevel":{"elements":[{"key":6,"value":2}]}})",
+         "/buildingLevel/elements/0 (/key: expected an integer, found string)"},
+        {"a dictionary not an object", R"({"buildingLevel":[],"money":7})", R"({"money":7})",
+         "/buildingLevel (expected an object, found array)"},
+        {"elements not an array", R"({"buildingLevel":{"elements":{}},"money":7})", R"({"money":7})",
+         "/buildingLevel (/elements: expected an array, found object)"},
+        {"elements null", R"({"workingSpotLockData":{"elements":null},"money":7})", R"({"money":7})",
+         "/workingSpotLockData (/elements: expected an array, found null)"},
+        {"a material type a string",
+         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialType":"wood"}]},{"key":6,"value":[]}]}})",
+         R"({"buildingConditions":{"elements":[{"key":6,"value":[]}]}})",
+         "/buildingConditions/elements/0 (/value/0/materialType: expected an integer, found string)"},
+        {"a material type beyond int",
+         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialType":4294967296}]}]}})",
+         R"({"buildingConditions":{"elements":[]}})",
+         "/buildingConditions/elements/0 (/value/0/materialType: expected an integer no larger than "
+         "2147483647)"},
+        {"conditions not bools",
+         R"({"buildingConditions":{"elements":[{"key":5,"value":[{"materialConditions":[true,1]}]}]}})",
+         R"({"buildingConditions":{"elements":[]}})",
+         "/buildingConditions/elements/0 (/value/0/materialConditions/1: expected true or false, found "
+         "number)"},
+        {"a condition list not an array", R"({"buildingConditions":{"elements":[{"key":5,"value":{}}]}})",
+         R"({"buildingConditions":{"elements":[]}})",
+         "/buildingConditions/elements/0 (/value: expected an array, found object)"},
+        // Below 0 these would harm play: every payment would take money, the first price would last.
+        {"money below 0", R"({"money":-5,"level":3})", R"({"money":0,"level":3})",
+         "/money (below 0: read as 0)"},
+        {"money at the int64 minimum", R"({"money":-9223372036854775808})", R"({"money":0})",
+         "/money (below 0: read as 0)"},
+        {"incomeLevel below 0", R"({"incomeLevel":-2147483648,"money":7})", R"({"money":7})",
+         "/incomeLevel (below 0: read as 0)"},
+        {"humanLevel below 0", R"({"humanLevel":-1,"money":7})", R"({"money":7})",
+         "/humanLevel (below 0: read as 0)"},
+    };
+    for (const Repaired& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        std::vector<std::string> repairs;
+        const std::optional<SaveData> record = SaveData::FromJson(c.text, &error, &repairs);
+        ASSERT_TRUE(record.has_value()) << error;
+        EXPECT_EQ(repairs, std::vector<std::string>{c.repair});
+        std::vector<std::string> none;
+        EXPECT_EQ(record->ToJson(), SaveData::FromJson(c.readAs, nullptr, &none)->ToJson());
+        EXPECT_TRUE(none.empty()) << none.front();
+    }
+}
+
+TEST(SaveDataTest, EachBadValueIsNamedAndTheRestIsRead) {
+    std::vector<std::string> repairs;
+    const std::optional<SaveData> record = SaveData::FromJson(
+        R"({"money":"x","incomeLevel":-1,"humanLevel":4,"existCharacterInfos":[{"level":"0"},{"level":1},{"level":[]}],)"
+        R"("workingSpotLockData":{"elements":[{"key":3,"value":0}]}})",
+        nullptr, &repairs);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->money, 250);
+    EXPECT_EQ(record->humanLevel, 4);
+    ASSERT_EQ(record->existCharacterInfos.size(), 1u);
+    EXPECT_EQ(record->existCharacterInfos[0].level, 1);
+    EXPECT_EQ(record->workingSpotLockData.Count(), 0);
+    // In member order, the counts below 0 last.
+    EXPECT_EQ(repairs, (std::vector<std::string>{
+                           "/money (expected an integer, found string)",
+                           "/existCharacterInfos/0 (/level: expected an integer, found string)",
+                           "/existCharacterInfos/2 (/level: expected an integer, found array)",
+                           "/workingSpotLockData/elements/0 (/value: expected true or false, found number)",
+                           "/incomeLevel (below 0: read as 0)",
+                       }));
 }
 
 } // namespace

@@ -68,29 +68,103 @@ TEST_F(SavedRecordStore, AnUnusableDataFolderIsNamedInOneErrorAndTheGamePlaysWit
     EXPECT_EQ(ReadFile(root / "file"), "x");
 }
 
-TEST_F(SavedRecordStore, ARecordWhoseTextCannotBeKeptAsideIsNeverSavedOver) {
-    const std::string unreadable = "{\"money\": \"" + std::string(2000, 'x'); // not JSON
-    std::ofstream(data / "GameSave") << unreadable;
+// A player's record with one lock value written as 1 instead of false.
+std::string RecordWithOneBadLock() {
+    std::string workers;
+    for (int i = 0; i < 20; ++i)
+        workers +=
+            std::string(i ? "," : "") + R"({"level":)" + std::to_string(i % 3) + R"(,"targetSpotID":-1})";
+    return R"({"level":0,"initialized":true,"money":429000,"humanLevel":40,"incomeLevel":6,"buildingCondition":[],)"
+           R"("buildingConditions":{"elements":[]},"existCharacterInfos":[)" +
+           workers +
+           R"(],"workingSpotLockData":{"elements":[{"key":1,"value":false},{"key":2,"value":1},)"
+           R"({"key":3,"value":false},{"key":4,"value":false}]},"buildingLevel":{"elements":[]}})";
+}
+
+TEST_F(SavedRecordStore, ABadValueCostsThatValueNotTheGameAndTheTextIsKeptAside) {
+    const std::string stored = RecordWithOneBadLock();
+    std::ofstream(data / "GameSave") << stored;
     PersistentStore store(data);
+    Singleton::store = &store;
     Singleton single;
     LogCapture log;
-    {
-        // A full disk: the copy aside cannot be written.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 512;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        Singleton::store = &store;
-        single.LoadSave();
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, SIG_DFL);
+    single.LoadSave();
+
+    EXPECT_FALSE(single.saveBlocked);
+    EXPECT_EQ(single.saveData.money, 429000);
+    EXPECT_EQ(single.saveData.existCharacterInfos.size(), 20u);
+    EXPECT_EQ(single.saveData.workingSpotLockData.Count(), 3);
+    EXPECT_FALSE(single.saveData.workingSpotLockData.ContainsKey(2));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string& line = log.Lines()[0].text;
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(line,
+              "the saved game (GameSave) had values it cannot use, restored without them: "
+              "/workingSpotLockData/elements/1 (/value: expected true or false, found number); its text "
+              "is kept as GameSave.unreadable-1");
+    EXPECT_EQ(ReadFile(data / "GameSave.unreadable-1"), stored);
+
+    single.Save();
+    store.WaitForWrites();
+    EXPECT_EQ(ReadFile(data / "GameSave"), single.saveData.ToJson());
+}
+
+TEST_F(SavedRecordStore, AWarningNamesTheFirstRepairsOfAVeryBadRecord) {
+    std::string workers;
+    for (int i = 0; i < 100; ++i)
+        workers += std::string(i ? "," : "") + R"({"level":"x"})";
+    std::ofstream(data / "GameSave") << R"({"money":123,"existCharacterInfos":[)" + workers + "]}";
+    PersistentStore store(data);
+    Singleton::store = &store;
+    Singleton single;
+    LogCapture log;
+    single.LoadSave();
+    EXPECT_EQ(single.saveData.money, 123);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string& line = log.Lines()[0].text;
+    EXPECT_NE(line.find("/existCharacterInfos/7 (/level: expected an integer, found string) and 92 more;"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(line.find("/existCharacterInfos/8 "), std::string::npos) << line;
+}
+
+TEST_F(SavedRecordStore, ARecordWhoseTextCannotBeKeptAsideIsNeverSavedOver) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t money; // what this session plays with
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"money\": \"" + std::string(2000, 'x'), 250},
+        {"partly readable", RecordWithOneBadLock() + std::string(2000, ' '), 429000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        std::ofstream(data / "GameSave") << c.text;
+        PersistentStore store(data);
+        Singleton single;
+        LogCapture log;
+        {
+            // A full disk: the copy aside cannot be written.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 512;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            Singleton::store = &store;
+            single.LoadSave();
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        EXPECT_TRUE(single.saveBlocked);
+        EXPECT_EQ(single.saveData.money, c.money);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "could not be kept aside"));
+        single.Save(); // now there would be room
+        EXPECT_EQ(ReadFile(data / "GameSave"), c.text);
     }
-    EXPECT_TRUE(single.saveBlocked);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "could not be kept aside"));
-    single.Save(); // now there would be room
-    EXPECT_EQ(ReadFile(data / "GameSave"), unreadable);
 }
 
 TEST_F(SavedRecordStore, WithEveryAsideNameTakenTheSearchEndsAndTheRecordIsLeftAlone) {

@@ -1,15 +1,18 @@
 #include "shell/WorldInvariants.h"
 
 #include "characters/CharacterComponent.h"
+#include "characters/MergeableType.h"
 #include "characters/WorkSpotComponent.h"
 #include "production/MaterialCarryingComponent.h"
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "services/PoolSystem.h"
+#include "shell/Singleton.h"
 #include "support/LevelFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -117,6 +120,86 @@ TEST_F(Invariants, APoolPastItsBoundIsNamed) {
     const auto broken = Check(&pool);
     ASSERT_TRUE(broken.has_value());
     EXPECT_NE(broken->find("pool sizes stay bounded"), std::string::npos) << *broken;
+}
+
+// The same world with kinds: the working worker is of level 1, the idle one of level 0, worth 3
+// level-0 workers, as after three purchases and one merge.
+class ConservedWorkers : public Invariants {
+public:
+    ResourcesData resources;
+    MergeableType kinds[3];
+
+    void SetUp() override {
+        Invariants::SetUp();
+        Singleton::instance = std::make_unique<Singleton>();
+        Singleton::instance->resourceData = &resources;
+        resources.mergeableTypes = {&kinds[0], &kinds[1], &kinds[2]};
+        working->characterType = &kinds[1];
+        idle->characterType = &kinds[0];
+        Singleton::instance->saveData.humanLevel = 3;
+        stat.restoredWorkerSurplus = 0;
+    }
+    void TearDown() override {
+        Invariants::TearDown();
+        Singleton::instance.reset();
+    }
+    CharacterComponent* AddWorker(int kind) {
+        auto* ch =
+            AddEntity("More", std::make_unique<CharacterComponent>())->GetComponent<CharacterComponent>();
+        ch->characterType = &kinds[kind];
+        stat.characterComponents.push_back(ch);
+        return ch;
+    }
+};
+
+TEST_F(ConservedWorkers, TheLiveWorkersAreWorthThePurchasesCounted) {
+    struct Case {
+        const char* what;
+        std::function<void(ConservedWorkers&)> change;
+        const char* named; // nullptr: still holds
+    };
+    const std::vector<Case> cases = {
+        {"as set up", [](ConservedWorkers&) {}, nullptr},
+        {"a duplicated worker", [](ConservedWorkers& t) { t.AddWorker(0); }, "worth 4, expected 3"},
+        {"a worker two levels up without the merges",
+         [](ConservedWorkers& t) { t.idle->characterType = &t.kinds[2]; }, "worth 6, expected 3"},
+        {"a purchase that dropped no worker",
+         [](ConservedWorkers&) { ++Singleton::instance->saveData.humanLevel; }, "worth 3, expected 4"},
+        {"a purchase and its worker",
+         [](ConservedWorkers& t) {
+             ++Singleton::instance->saveData.humanLevel;
+             t.AddWorker(0);
+         },
+         nullptr},
+        {"workers the restore brought beyond the purchases",
+         [](ConservedWorkers& t) {
+             Singleton::instance->saveData.humanLevel = 1;
+             t.stat.restoredWorkerSurplus = 2;
+         },
+         nullptr},
+        {"a worker of a kind not listed", [](ConservedWorkers& t) { t.idle->characterType = nullptr; },
+         "not in mergeableTypes"},
+        {"a count stopped at its edge",
+         [](ConservedWorkers&) {
+             Singleton::instance->saveData.humanLevel = std::numeric_limits<int>::max();
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.change(*this);
+        const auto broken = Check();
+        if (!c.named) {
+            EXPECT_EQ(broken, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(broken.has_value());
+        EXPECT_NE(broken->find("the live workers are worth the workers bought"), std::string::npos)
+            << *broken;
+        EXPECT_NE(broken->find(c.named), std::string::npos) << *broken;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/EntityComponent.h"
 #include "economy/ObjectLockComponent.h"
 #include "platform/EngineTypes.h"
+#include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
@@ -18,10 +19,14 @@
 #include "shell/GameMain.h"
 #include "shell/GameTypes.h"
 #include "shell/Singleton.h"
+#include "shell/WorldInvariants.h"
 
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
+#include <ostream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -163,6 +168,15 @@ protected:
         std::vector<std::unique_ptr<Tamsel::IComponent>> c;
         c.push_back(std::move(lock));
         return Announce("lock", std::move(c))->GetComponent<ObjectLockComponent>();
+    }
+    // A spot whose own entity carries the lock: the whole spot is closed while it is locked.
+    WorkSpotComponent* WholeLockedSpot(int id) {
+        auto lock = std::make_unique<ObjectLockComponent>();
+        lock->isLock = true;
+        std::vector<std::unique_ptr<Tamsel::IComponent>> c;
+        c.push_back(SpotWithSlots(id, {false, false}));
+        c.push_back(std::move(lock));
+        return Announce("locked" + std::to_string(id), std::move(c))->GetComponent<WorkSpotComponent>();
     }
     BuildSpotComponent* BuildSpot(int id, int level, glm::vec3 at) {
         auto build = std::make_unique<BuildSpotComponent>();
@@ -502,5 +516,127 @@ TEST_F(WorldRestore, BuildingPartsOfASpotWithoutAnEntryGetOne) {
         std::string::npos)
         << OnDisk();
 }
+
+TEST_F(WorldRestore, TheRestoredWorkersAnchorTheWorkerCountOfTheInvariantCheck) {
+    // Worth 2 + 1 against 2 bought; the worker of a level without a template does not come back.
+    Restore(R"({"initialized":true,"humanLevel":2,"existCharacterInfos":[{"level":1,"targetSpotID":-1},)"
+            R"({"level":0,"targetSpotID":-1},{"level":5,"targetSpotID":-1}]})");
+    EXPECT_EQ(main->gameStat.restoredWorkerSurplus, 1);
+    Tamsel::EntityManager& entities = *main->masterSystem->entityManager;
+    EXPECT_EQ(WorldInvariants::Check(main->gameStat, entities, nullptr), std::nullopt);
+
+    // One worker too many: a purchase would have counted it.
+    Entity* extra = main->masterSystem->gameFunction->onSpawnEntityFromPool(resources.characterPrefabs[0]);
+    Events().onSpawnedEntity.Invoke(extra);
+    const auto broken = WorldInvariants::Check(main->gameStat, entities, nullptr);
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_NE(broken->find("worth 4, expected 3"), std::string::npos) << *broken;
+    ++Singleton::instance->saveData.humanLevel;
+    EXPECT_EQ(WorldInvariants::Check(main->gameStat, entities, nullptr), std::nullopt);
+}
+
+// Records made by hand to break the game, each restored into the same level: spot 7 locked as a
+// whole, spot 8 locked as a whole too, spot 9 open, building spot 5 with two building templates.
+struct Crafted {
+    const char* what;
+    std::string record;
+    std::int64_t money;
+    int incomeLevel;
+    std::vector<int> workerSpots; // each restored worker's spot ID, -1 on the merge area
+    const char* building;         // at spot 5
+};
+
+void PrintTo(const Crafted& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class CraftedRecord : public WorldRestore, public ::testing::WithParamInterface<Crafted> {};
+
+TEST_P(CraftedRecord, RestoresAPlayableWorld) {
+    const Crafted& c = GetParam();
+    WholeLockedSpot(7);
+    WholeLockedSpot(8);
+    Spot(9, {false, false});
+    BuildSpot(5, 0, {});
+    resources.buildingPrefabs = {BuildingTemplate("B0", {1}), BuildingTemplate("B1", {1})};
+    platform::LogCapture log;
+    Restore(c.record);
+
+    EXPECT_EQ(Singleton::instance->saveData.money, c.money);
+    EXPECT_EQ(main->gameStat.currentMoney, c.money);
+    EXPECT_EQ(Singleton::instance->saveData.incomeLevel, c.incomeLevel);
+    std::vector<int> spots;
+    for (CharacterComponent* ch : Workers()) {
+        if (OnMergeArea(ch))
+            spots.push_back(-1);
+        else
+            spots.push_back(ch->currentWorkSpot ? ch->currentWorkSpot->ID : -99);
+    }
+    EXPECT_EQ(spots, c.workerSpots);
+    BuildSpotComponent* build = nullptr;
+    main->masterSystem->entityManager->Foreach<BuildingSpotGroup>(
+        [&](BuildingSpotGroup& g) { build = g.data2; });
+    ASSERT_NE(build, nullptr);
+    if (c.building) {
+        ASSERT_NE(build->currentBuilding, nullptr);
+        EXPECT_EQ(build->currentBuilding->owner->gameObject->name, c.building);
+    }
+    EXPECT_FALSE(log.Contains(platform::LogLevel::Warning, "-9223372036854775808"));
+}
+
+const Crafted craftedRecords[] = {
+    {"income and money below 0", R"({"initialized":true,"money":-5,"incomeLevel":-3})", 0, 0, {}, nullptr},
+    {"money at the int64 minimum",
+     R"({"initialized":true,"money":-9223372036854775808,"incomeLevel":2})",
+     0,
+     2,
+     {},
+     nullptr},
+    {"workers saved on a spot locked as a whole",
+     R"({"initialized":true,"money":10,"workingSpotLockData":{"elements":[{"key":7,"value":true}]},)"
+     R"("existCharacterInfos":[{"level":0,"targetSpotID":7},{"level":1,"targetSpotID":9},{"level":1,"targetSpotID":8}]})",
+     10,
+     0,
+     {-1, 9, -1},
+     nullptr},
+    {"a worker on a whole-locked spot the record opens",
+     R"({"initialized":true,"money":10,"workingSpotLockData":{"elements":[{"key":8,"value":false}]},)"
+     R"("existCharacterInfos":[{"level":1,"targetSpotID":8}]})",
+     10,
+     0,
+     {8},
+     nullptr},
+    {"a lock value 1 instead of false",
+     R"({"initialized":true,"money":10,"workingSpotLockData":{"elements":[{"key":7,"value":1},{"key":8,"value":false}]},)"
+     R"("existCharacterInfos":[{"level":0,"targetSpotID":7},{"level":0,"targetSpotID":8}]})",
+     10,
+     0,
+     {-1, 8},
+     nullptr},
+    {"a worker entry of the wrong type",
+     R"({"initialized":true,"money":10,"existCharacterInfos":[{"level":"0","targetSpotID":9},{"level":0,"targetSpotID":9}]})",
+     10,
+     0,
+     {9},
+     nullptr},
+    {"a building level at the int maximum",
+     R"({"initialized":true,"money":10,"buildingLevel":{"elements":[{"key":5,"value":2147483647}]}})",
+     10,
+     0,
+     {},
+     "B1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, CraftedRecord, ::testing::ValuesIn(craftedRecords),
+                         [](const ::testing::TestParamInfo<Crafted>& info) {
+                             std::string name;
+                             bool word = true;
+                             for (const char* p = info.param.what; *p; ++p) {
+                                 const auto c = static_cast<unsigned char>(*p);
+                                 if (std::isalnum(c)) name += static_cast<char>(word ? std::toupper(c) : c);
+                                 word = !std::isalnum(c);
+                             }
+                             return name;
+                         });
 
 } // namespace
