@@ -30,6 +30,7 @@
 #include "WindowLoop.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,24 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// SIGTERM or SIGINT, once one came. The handler only notes it: the loop ends the game after the
+// frame, with the record on disk.
+volatile std::sig_atomic_t leaveSignal = 0;
+
+void OnLeaveSignal(int signal) {
+    leaveSignal = signal;
+}
+
+void WatchLeaveSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnLeaveSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal while the record is being written ends the game at once.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 // --assets, else the folder shipped beside the program, else the source tree it was built from.
 fs::path FindAssets(const CommandLine& cl) {
@@ -125,6 +144,8 @@ bool OpenInputs(Session& s) {
 
 bool OpenEngine(Session& s) {
     Singleton::store = &s.store;
+    // Every record that reaches the disk is the state at the end of a frame.
+    Singleton::commitEachFrame = true;
     platform::Application::dataPath = s.store.Folder().string();
     s.assets.Install(s.engine);
     platform::Input::Reset();
@@ -192,11 +213,18 @@ int RunFrames(Session& s) {
     try {
         for (;;) {
             if (s.cl.frames && s.frame >= *s.cl.frames) break;
+            if (leaveSignal) {
+                platform::Log::Info(std::string(leaveSignal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                    ": the game is saved and ends");
+                break;
+            }
             s.stats.BeginFrame();
             if (s.window && !s.window->PumpEvents()) break;
+            if (s.backgroundSaves) s.backgroundSaves->FlushIfLeaving();
             const float dt = s.window && !s.cl.fixedDt ? s.window->FrameDelta() : fixedDt;
             s.stats.BeginUpdate();
             s.engine.Frame(dt);
+            Singleton::CommitFrame();
             s.stats.EndUpdate(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
             s.stats.EndFrame(s.window ? s.window->LastPaceSeconds() : 0.0);
@@ -216,6 +244,8 @@ int RunFrames(Session& s) {
         if (s.watch && !s.watch->AtEnd(s.frame)) return 3;
     } catch (const std::exception& e) {
         platform::Log::Error(e.what());
+        // The frame broke off half done: the record waiting for its end is no state the game was in.
+        if (Singleton::instance) Singleton::instance->commitPending = false;
         return 1;
     }
     return 0;
@@ -252,11 +282,17 @@ int RunGame(const CommandLine& cl) {
     RegisterGameTypes();
     if (cl.seed) platform::Random::InitState(*cl.seed);
 
+    WatchLeaveSignals();
     Session s(cl);
+    if (s.store.InUseElsewhere()) {
+        platform::Log::Error("the saved game in " + s.store.Folder().string() +
+                             " is in use by another copy of Mergewood");
+        return 4;
+    }
     if (!OpenInputs(s) || !OpenEngine(s)) return 1;
     int exitCode = RunFrames(s);
     // Quitting waits for the record to reach the disk; a failure there is the store's to say.
-    s.store.Save();
+    Singleton::WaitForSaves();
     if (cl.dumpUi && s.started) DumpUi(s.engine, "exit");
     // Each of these reports its own failure; the saved record is not theirs to spoil.
     if (!FinishRecording(s) && exitCode == 0) exitCode = 1;

@@ -9,6 +9,8 @@
 #include "runtime/Definition.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 platform::Routine Singleton::Init() {
     if (instance) co_return;
@@ -50,6 +52,16 @@ std::optional<std::string> FreeAsideKey(platform::PersistentStore& store) {
     return std::nullopt;
 }
 
+// The repairs of one record in one line: a record with thousands of bad entries names the first.
+std::string RepairList(const std::vector<std::string>& repairs) {
+    constexpr std::size_t named = 8;
+    std::string list;
+    for (std::size_t i = 0; i < repairs.size() && i < named; ++i)
+        list += (i ? ", " : "") + repairs[i];
+    if (repairs.size() > named) list += " and " + std::to_string(repairs.size() - named) + " more";
+    return list;
+}
+
 } // namespace
 
 void Singleton::LoadSave() {
@@ -77,20 +89,34 @@ void Singleton::LoadSave() {
     }
     const std::string text = store->Get(SaveDataPath).value_or(std::string());
     std::string error;
-    if (auto loaded = SaveData::FromJson(text, &error)) {
+    std::vector<std::string> repairs;
+    std::optional<SaveData> loaded = SaveData::FromJson(text, &error, &repairs);
+    if (loaded && repairs.empty()) {
         saveData = std::move(*loaded);
         return;
     }
-    // Never lose a record we cannot read: keep its text aside and start afresh, or, when that
-    // fails too, leave the record alone and never save over it.
+    // Never lose a record we cannot wholly read: keep its text aside before a save overwrites it,
+    // or, when that fails, never save over it.
     const std::optional<std::string> aside = FreeAsideKey(*store);
     if (aside) store->Set(*aside, text);
-    if (aside && store->Save()) {
+    const bool kept = aside && store->Save();
+    if (!kept) saveBlocked = true;
+    if (loaded) {
+        // What could be read is played: a bad value costs that value, not the game.
+        saveData = std::move(*loaded);
+        const std::string dropped =
+            "the saved game (" + std::string(SaveDataPath) +
+            ") had values it cannot use, restored without them: " + RepairList(repairs);
+        platform::Log::Warning(kept ? dropped + "; its text is kept as " + *aside
+                                    : dropped + "; its text could not be kept aside, so this session will "
+                                                "not save over it");
+        return;
+    }
+    if (kept) {
         platform::Log::Warning("the saved game could not be read (" + error + "); its text is kept as " +
                                *aside + ", starting with a fresh record");
         return;
     }
-    saveBlocked = true;
     platform::Log::Warning("the saved game could not be read (" + error +
                            ") and its text could not be kept aside; it is left as it is and this session "
                            "will not save");
@@ -98,12 +124,27 @@ void Singleton::LoadSave() {
 
 void Singleton::Save() {
     if (!store || saveBlocked) return;
-    store->Set(SaveDataPath, saveData.ToJson());
+    commitPending = true;
+    if (!commitEachFrame) Commit();
+}
+
+void Singleton::Commit() {
+    if (!commitPending) return;
+    commitPending = false;
+    if (!store || saveBlocked) return;
+    std::string text = saveData.ToJson();
+    if (onCommit) onCommit(text);
+    store->Set(SaveDataPath, std::move(text));
     // The disk's flushes happen on the store's writer thread; quitting, a reload and going to
     // the background wait for it.
     store->SaveInBackground();
 }
 
+void Singleton::CommitFrame() {
+    if (instance) instance->Commit();
+}
+
 void Singleton::WaitForSaves() {
+    CommitFrame();
     if (store) store->Save();
 }

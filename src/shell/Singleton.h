@@ -4,6 +4,7 @@
 #include "runtime/ResourcesData.h"
 #include "shell/SaveData.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,9 +35,24 @@ public:
     static platform::Routine Init();
     platform::Routine Preload();
     void LoadSave();
-    // Serialises the record and hands it to the store's writer: no disk on this thread. Costs
-    // a walk of the whole record.
+    // Marks the record changed. While commitEachFrame is set (the frame loop), that is all: the
+    // loop's CommitFrame() hands the record over once, after all of the frame's updates, events
+    // and routines, so a record on disk is always a state the game was in, never half of one
+    // action (a price paid without its worker). Otherwise (tests, tools) it commits at once.
     void Save();
-    // Waits until every record handed over is on disk (or has failed; the store says so).
+    // When a Save() is pending: serialises the record and hands it to the store's writer (no
+    // disk on this thread). Costs a walk of the whole record.
+    void Commit();
+    // The frame loop's end of frame: commits the pending record, if any.
+    static void CommitFrame();
+    // Commits what is pending, then waits until every record handed over is on disk (or has
+    // failed; the store says so). Quitting, a reload and leaving for the background call it.
     static void WaitForSaves();
+
+    // A Save() since the last commit.
+    bool commitPending = false;
+    // Set by the frame loop that calls CommitFrame() after each frame.
+    static inline bool commitEachFrame = false;
+    // Told of every record handed to the store, with its text (tests read the commits).
+    static inline std::function<void(const std::string&)> onCommit;
 };

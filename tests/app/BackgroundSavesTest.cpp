@@ -1,6 +1,7 @@
 #include "BackgroundSaves.h"
 
 #include "platform/storage/PersistentStore.h"
+#include "shell/Singleton.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -38,6 +41,42 @@ TEST(BackgroundSaves, GoingToTheBackgroundWaitsUntilTheRecordIsOnDisk) {
         EXPECT_EQ(ReadFile(folder / "GameSave"), value);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// On a phone the notice comes from another thread, maybe mid-frame: the record that frame is
+// changing is left alone, committed at the frame's end and on disk before the next frame starts.
+TEST(BackgroundSaves, TheFramesPendingRecordIsOnDiskBeforeTheNextFrame) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    support::TempFolder folder("background");
+    support::TestFiles files;
+    files.SlowSyncs(std::chrono::milliseconds(30));
+    {
+        platform::PersistentStore store(folder.Path(), files);
+        Singleton::store = &store;
+        Singleton::instance = std::make_unique<Singleton>();
+        Singleton::commitEachFrame = true;
+        BackgroundSaves watch(store);
+        SaveData& record = Singleton::instance->saveData;
+        record.money = 1111;
+        Singleton::instance->Save();
+        Singleton::CommitFrame(); // the last frame's record, still with the writer
+        record.money = 2222;
+        Singleton::instance->Save(); // this frame's, half made
+        std::thread([] {
+            SDL_Event event{};
+            event.type = SDL_APP_WILLENTERBACKGROUND;
+            SDL_PushEvent(&event);
+        }).join();
+        EXPECT_NE(ReadFile(folder / "GameSave").find("\"money\":1111,"), std::string::npos);
+        Singleton::CommitFrame();
+        watch.FlushIfLeaving();
+        EXPECT_NE(ReadFile(folder / "GameSave").find("\"money\":2222,"), std::string::npos);
+        Singleton::commitEachFrame = false;
+        Singleton::instance.reset();
+        Singleton::store = nullptr;
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

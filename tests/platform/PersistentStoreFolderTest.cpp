@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,11 @@ using platform::LogLevel;
 using platform::PersistentStore;
 
 namespace {
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class StoreFolder : public ::testing::Test {
 protected:
@@ -91,6 +98,65 @@ TEST_F(StoreFolder, OpeningRemovesTemporariesOfSavesThatDiedButNotOfLiveOnes) {
     EXPECT_TRUE(fs::exists(data / "GameSave"));
     EXPECT_TRUE(fs::exists(data / ".other.tmp.x"));
     EXPECT_EQ(store.Get("GameSave"), "partial");
+}
+
+// Whether a store opened on the folder in another process finds it in use: its exit code.
+bool InUseForAnotherProcess(const fs::path& folder) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(PersistentStore(folder).InUseElsewhere() ? 1 : 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// One game per data folder: the folder is locked while a store of one process has it open, shared
+// by that process's stores, and free again once the last of them closes (or the process dies).
+TEST_F(StoreFolder, AFolderInUseByAnotherProcessIsNeitherReadNorWritten) {
+    const fs::path data = root / "nested" / "data";
+    EXPECT_FALSE(InUseForAnotherProcess(data)) << "nothing holds it yet";
+    {
+        PersistentStore holder(data);
+        EXPECT_FALSE(holder.InUseElsewhere());
+        EXPECT_TRUE(fs::exists(data / PersistentStore::lockFileName)) << "made and locked at once";
+        holder.Set("GameSave", "the holder's");
+        ASSERT_TRUE(holder.Save());
+        std::ofstream(data / ".GameSave.tmp.1") << "init's: always running";
+
+        PersistentStore looker(data); // a second store of the same process shares the lock
+        EXPECT_FALSE(looker.InUseElsewhere());
+        EXPECT_EQ(looker.Get("GameSave"), "the holder's");
+        EXPECT_TRUE(InUseForAnotherProcess(data));
+
+        // The other process's view, in a child: it reads nothing, writes nothing, removes nothing.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            PersistentStore other(data);
+            bool ok = other.InUseElsewhere() && !other.FolderProblem().empty() && !other.Has("GameSave");
+            other.Set("GameSave", "the other's");
+            ok = ok && !other.Save() && !other.Rename("GameSave", "Aside");
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ReadWhole(data / "GameSave"), "the holder's");
+        EXPECT_TRUE(fs::exists(data / ".GameSave.tmp.1"));
+    }
+    EXPECT_FALSE(InUseForAnotherProcess(data)) << "released with the last store";
+
+    // A process that dies holding it leaves no stale lock.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        PersistentStore held(data);
+        ::pause();
+        ::_exit(0);
+    }
+    for (int i = 0; i < 500 && !InUseForAnotherProcess(data); ++i)
+        ::usleep(2000);
+    ASSERT_TRUE(InUseForAnotherProcess(data));
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    EXPECT_FALSE(InUseForAnotherProcess(data));
 }
 
 TEST_F(StoreFolder, OnlyRegularFilesUpToTheCapAreRead) {

@@ -99,7 +99,7 @@ TEST_F(PersistentStoreTest, SetWithoutSaveDoesNotTouchDisk) {
     PersistentStore store(folder / "nested" / "deeper");
     store.Set("GameSave", "new");
     EXPECT_EQ(store.Get("GameSave"), "new");
-    EXPECT_FALSE(fs::exists(root / "data"));
+    EXPECT_FALSE(fs::exists(folder / "nested" / "deeper" / "GameSave")); // the folder is, with its lock
 
     // With a saved file already there: memory changes, the file does not.
     fs::create_directories(folder);
@@ -156,6 +156,7 @@ TEST_F(PersistentStoreTest, AwkwardKeysStayInsideTheFolder) {
     }
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() == PersistentStore::lockFileName) continue;
         EXPECT_TRUE(entry.is_regular_file()) << entry.path();
         ++files;
     }

@@ -121,6 +121,8 @@ TEST_F(StoreWriter, FailingWritesAreSaidOnceKeepTheLastGoodFileAndResumeWhenThey
         EXPECT_NE(log.Lines()[0].text.find(error), std::string::npos) << log.Lines()[0].text;
         if (c.fileKept) {
             EXPECT_EQ(ReadFile(folder / "GameSave"), good);
+            EXPECT_NE(log.Lines()[0].text.find("the value saved before is still in place"), std::string::npos)
+                << log.Lines()[0].text;
         }
         EXPECT_FALSE(HasTemporaries(folder));
 
@@ -150,7 +152,36 @@ TEST_F(StoreWriter, AFailureSeenOnlyInTheBackgroundIsSaidAtTheNextSave) {
     EXPECT_EQ(log.Lines().size(), said);
     SaveLater("b");
     EXPECT_EQ(log.Find(LogLevel::Error, "No space left on device").size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "nothing is saved under that name yet"));
     EXPECT_FALSE(fs::exists(folder / "GameSave"));
+}
+
+// The folder deleted while the game runs takes everything saved with it: the store says so, makes
+// it again with what it knows and locks the new one; a folder that cannot come back is said gone.
+TEST_F(StoreWriter, AFolderRemovedMidPlayIsSaidTrulyAndMadeAgain) {
+    store->Set("Other", "read or saved earlier");
+    SaveLater("first");
+    ASSERT_TRUE(store->WaitForWrites());
+    fs::remove_all(folder);
+    LogCapture log;
+    SaveLater("second");
+    ASSERT_TRUE(store->Save());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.Lines()[0].text.find("was removed while in use"), std::string::npos) << log.Lines()[0].text;
+    EXPECT_EQ(ReadFile(folder / "GameSave"), "second");
+    EXPECT_EQ(ReadFile(folder / "Other"), "read or saved earlier");
+    EXPECT_TRUE(fs::exists(folder / PersistentStore::lockFileName));
+
+    fs::remove_all(folder);
+    std::ofstream(folder) << "a file where the folder was";
+    log.Clear();
+    SaveLater("third");
+    EXPECT_FALSE(store->Save());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the folder is gone, and all that was saved in it"));
+    fs::remove(folder);
+    EXPECT_TRUE(store->Save()); // tried again, into a folder made anew
+    EXPECT_EQ(ReadFile(folder / "GameSave"), "third");
 }
 
 } // namespace

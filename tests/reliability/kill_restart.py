@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Crash-safe saving, proven by force: starts the game on a player that saves many times a second,
 kills it with SIGKILL at a random moment, and starts it again on the same data folder, over and
-over. After every kill the saved record must read whole, progress must not go back, and no
-temporary files may pile up in the data folder.
+over. After every kill the saved record must read whole and be a state the game was in (every
+worker paid for, no money gone without a purchase or an unlock), progress must not go back, and
+no temporary files may pile up in the data folder.
 
     tests/reliability/kill_restart.py --binary build/mergewood --kills 300
     MERGEWOOD_KILLS=5000 tests/reliability/kill_restart.py --binary build/mergewood
@@ -21,6 +22,8 @@ import tempfile
 import time
 
 RECORD = "GameSave"
+# The data folder's lock file: one game per folder. Not a temporary.
+LOCK = ".lock"
 # The record's members and their JSON types, in the order the game writes them.
 MEMBERS = [("level", int), ("initialized", bool), ("money", int), ("humanLevel", int),
            ("incomeLevel", int), ("buildingCondition", list), ("buildingConditions", dict),
@@ -68,7 +71,7 @@ def check_folder(folder, pid, saved):
     if aside:
         raise Broken(f"a record was set aside as unreadable: {aside}")
     # A kill mid-write may leave one temporary; the next start removes it. More means they pile up.
-    temporaries = [n for n in names if n.startswith(".")]
+    temporaries = [n for n in names if n.startswith(".") and n != LOCK]
     if len(temporaries) > 1:
         raise Broken(f"temporary files pile up: {temporaries}")
     # Temporaries are named after the process that writes them (".GameSave.tmp.<pid>"). A run
@@ -102,6 +105,32 @@ def check_progress(best, record):
         best["buildingLevel"][key] = max(level, best["buildingLevel"].get(key, level))
 
 
+def check_workers(record):
+    """Workers come only from purchases and merges: a level-L worker is 2^L bought ones."""
+    levels = [info.get("level") for info in record["existCharacterInfos"]]
+    if any(not isinstance(level, int) or level < 0 for level in levels):
+        raise Broken(f"a saved worker has no level: {record['existCharacterInfos']}")
+    value = sum(2 ** level for level in levels)
+    if value != record["humanLevel"]:
+        raise Broken(f"the saved workers are worth {value} bought ones, but humanLevel is {record['humanLevel']}: "
+                     f"levels {sorted(levels)}")
+
+
+def locked_spots(record):
+    return {e["key"] for e in record["workingSpotLockData"]["elements"] if e["value"] is True}
+
+
+def check_money(last, record):
+    """Money leaves only for a purchase or an unlock, and the record that shows it less shows why."""
+    if last is None or record["money"] >= last["money"]:
+        return
+    bought = record["humanLevel"] > last["humanLevel"] or record["incomeLevel"] > last["incomeLevel"]
+    unlocked = locked_spots(last) - locked_spots(record)
+    if not bought and not unlocked:
+        raise Broken(f"money fell from {last['money']} to {record['money']} with no purchase and no unlock "
+                     f"(humanLevel {record['humanLevel']}, incomeLevel {record['incomeLevel']})")
+
+
 def unreadable_warnings(log_path):
     with open(log_path, "r", errors="replace") as f:
         return [line.strip() for line in f if "could not be read" in line or "unreadable" in line]
@@ -128,6 +157,7 @@ def main():
     data = args.data_dir or os.path.join(work, "data")
     log_path = os.path.join(work, "run.log")
     best = {"humanLevel": 0, "incomeLevel": 0, "buildingLevel": {}}
+    last = None  # the record read after the previous kill
     started = time.monotonic()
     saw_record = 0
     leftover = 0
@@ -155,7 +185,11 @@ def main():
                         raise Broken("the record is gone")
                     continue  # killed before the very first save
                 leftover += check_folder(data, game.pid, record_identity(data) != before)
-                check_progress(best, read_record(data))
+                record = read_record(data)
+                check_workers(record)
+                check_money(last, record)
+                check_progress(best, record)
+                last = record
                 saw_record += 1
             except Broken as e:
                 print(f"kill_restart: after kill {kill}: {e}", file=sys.stderr)
@@ -166,7 +200,8 @@ def main():
             print("kill_restart: no run lived long enough to save; nothing was proven", file=sys.stderr)
             return 1
         elapsed = time.monotonic() - started
-        print(f"kill_restart: {args.kills} kills, {saw_record} records checked whole, progress never went back "
+        print(f"kill_restart: {args.kills} kills, {saw_record} records checked whole, every worker paid for, "
+              f"no money lost without a purchase or an unlock, progress never went back "
               f"(humanLevel {best['humanLevel']}, incomeLevel {best['incomeLevel']}, buildings "
               f"{best['buildingLevel']}); a temporary left by {leftover} kills, each removed at the next "
               f"start; {elapsed:.0f} s")

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/storage/StoreWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -78,6 +80,22 @@ bool IsLiveSerial(unsigned serial) {
     return liveSerials.count(serial) > 0;
 }
 
+// The folder locks this process holds, one per folder (by device and inode), shared by its
+// stores: a test or a tool may open a second store on the game's folder to look into it.
+struct HeldLock {
+    std::pair<dev_t, ino_t> folder;
+    int fd;
+    int users;
+    pid_t owner; // a forked child inherits the list, not the right to the lock
+};
+std::vector<HeldLock> heldLocks; // under liveMutex
+
+std::vector<HeldLock>::iterator FindHeld(const std::pair<dev_t, ino_t>& folder) {
+    return std::find_if(heldLocks.begin(), heldLocks.end(), [&](const HeldLock& held) {
+        return held.folder == folder && held.owner == ::getpid();
+    });
+}
+
 } // namespace
 
 PersistentStore::PersistentStore(std::filesystem::path folder, FileSystem& files)
@@ -89,6 +107,8 @@ PersistentStore::PersistentStore(std::filesystem::path folder, FileSystem& files
     writer = std::make_unique<StoreWriter>(this->folder, files,
                                            std::to_string(::getpid()) + "." + std::to_string(serial));
     CheckFolder();
+    if (folderProblem.empty()) Lock();
+    // Only the lock's holder may: another copy's temporaries may be mid-write.
     if (folderProblem.empty()) RemoveStaleTemporaries();
 }
 
@@ -97,10 +117,73 @@ PersistentStore::~PersistentStore() {
     writer->Wait();
     ReportWrites();
     writer.reset();
+    Unlock();
     {
         std::lock_guard lock(liveMutex);
         liveSerials.erase(serial);
     }
+}
+
+void PersistentStore::Lock() {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    struct stat info {};
+    // A folder that cannot be made now has nothing to lock; its first save says why.
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+    std::lock_guard guard(liveMutex);
+    if (auto held = FindHeld(id); held != heldLocks.end()) {
+        ++held->users;
+        locked = id;
+        return;
+    }
+    const std::filesystem::path file = folder / lockFileName;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A read-only folder: its lock file if it has one, else the folder itself.
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        // Any other failure is a file system without locks: it is played unlocked.
+        if (error == EWOULDBLOCK) {
+            inUseElsewhere = true;
+            folderProblem = "in use by another process";
+        }
+        return;
+    }
+    heldLocks.push_back({id, fd, 1, ::getpid()});
+    locked = id;
+}
+
+void PersistentStore::KeepLock() {
+    if (!locked) return;
+    int fd = -1;
+    {
+        std::lock_guard guard(liveMutex);
+        if (auto held = FindHeld(*locked); held != heldLocks.end()) fd = held->fd;
+    }
+    struct stat info {};
+    // While the lock file has a name, the lock holds; a removed folder took the name with it.
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_nlink > 0) return;
+    Log::Warning("PersistentStore: the folder " + folder.string() +
+                 " was removed while in use, and all that was saved in it; it is made again, and what "
+                 "this game read or saved is written to it again");
+    for (const auto& [key, value] : cache)
+        if (value) dirty.insert(key);
+    Unlock();
+    Lock();
+}
+
+void PersistentStore::Unlock() {
+    if (!locked) return;
+    std::lock_guard guard(liveMutex);
+    if (auto held = FindHeld(*locked); held != heldLocks.end() && --held->users == 0) {
+        ::close(held->fd); // drops the lock
+        heldLocks.erase(held);
+    }
+    locked.reset();
 }
 
 void PersistentStore::CheckFolder() {
@@ -220,6 +303,7 @@ bool PersistentStore::IsUnreadable(const std::string& key) const {
 }
 
 bool PersistentStore::Rename(const std::string& from, const std::string& to) {
+    if (!folderProblem.empty()) return false;
     writer->Wait();
     ReportWrites();
     if (Has(to) || IsUnreadable(to)) return false;
@@ -244,6 +328,7 @@ void PersistentStore::Set(const std::string& key, std::string value) {
 }
 
 bool PersistentStore::HandChanges() {
+    if (!dirty.empty() && folderProblem.empty()) KeepLock();
     if (!folderProblem.empty()) {
         if (dirty.empty()) return true;
         if (!folderProblemSaid) Report("cannot use folder", folder, folderProblem.c_str());

@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
 namespace platform {
 
@@ -27,9 +29,14 @@ public:
     // it (or /dev/zero under a key's name) would exhaust memory.
     static constexpr std::size_t maxValueBytes = 16u << 20;
 
-    // The folder is created (with parents) by the first write. Opening checks that the folder
-    // can be used and removes the temporary files of saves that were killed mid-write (touches
-    // the disk). The writes go through files, which must outlive the store.
+    // Opening checks that the folder can be used, creates it (with parents), takes its lock and
+    // removes the temporary files of saves that were killed mid-write (touches the disk). The
+    // writes go through files, which must outlive the store.
+    //
+    // The lock is an exclusive flock on lockFileName inside the folder (or on the folder itself
+    // when it is read-only and has no lock file): two processes never save over each other's
+    // game. The system drops it when the process ends, however it ends, so a kill leaves no stale
+    // lock. The stores of one process share their folder's lock.
     explicit PersistentStore(std::filesystem::path folder, FileSystem& files = FileSystem::Real());
     // Waits for the writer (touches the disk).
     ~PersistentStore();
@@ -41,6 +48,10 @@ public:
     // nothing and its saves fail. A folder that is only read-only is usable: it reads, and its
     // writes fail until it can be written again.
     const std::string& FolderProblem() const { return folderProblem; }
+    // Another process holds the folder's lock: this store reads nothing and never writes (its
+    // FolderProblem() says so too).
+    bool InUseElsewhere() const { return inUseElsewhere; }
+    static constexpr const char* lockFileName = ".lock";
 
     // $XDG_DATA_HOME/mergewood when that is set and absolute, else $HOME/.local/share/mergewood,
     // else ./mergewood-data. (The app's --data-dir bypasses this and goes to the constructor.)
@@ -80,11 +91,20 @@ private:
     void ReportWrites();
 
     void CheckFolder();
+    void Lock();
+    // When the folder was removed under the running game (its lock file went with it): says so,
+    // makes it again with everything this store knows and takes the new folder's lock; when
+    // another process took that first, the folder cannot be used any more.
+    void KeepLock();
+    void Unlock();
     void RemoveStaleTemporaries() const;
 
     std::filesystem::path folder;
     std::string folderProblem;
     bool folderProblemSaid = false;
+    bool inUseElsewhere = false;
+    // The folder's identity while this store shares the process's lock on it.
+    std::optional<std::pair<dev_t, ino_t>> locked;
     // This store's number in the process: its temporary files carry it, with the process id.
     unsigned serial;
     std::unique_ptr<StoreWriter> writer;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace platform {
@@ -87,15 +88,22 @@ void StoreWriter::Record(const std::string& file, std::string value, const std::
         // A newer value handed over meanwhile replaces this one; otherwise it waits for a retry.
         if (!pending.count(file)) failed[file] = std::move(value);
         if (!failing)
-            messages.push_back({LogLevel::Error, error +
-                                                     "; what was saved before is kept, and saving is tried "
-                                                     "again with each save"});
+            messages.push_back({LogLevel::Error, error + "; " + LeftOnDisk(file) +
+                                                     ", and saving is tried again with each save"});
         failing = true;
     } else if (failing && failed.empty()) {
         failing = false;
         messages.push_back(
             {LogLevel::Info, "PersistentStore: saving to " + folder.string() + " works again"});
     }
+}
+
+std::string StoreWriter::LeftOnDisk(const std::string& file) const {
+    struct stat info {};
+    if (::stat((folder / file).c_str(), &info) == 0) return "the value saved before is still in place";
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return "the folder is gone, and all that was saved in it";
+    return "nothing is saved under that name yet";
 }
 
 std::string StoreWriter::Commit(const std::string& file, const std::string& value) {

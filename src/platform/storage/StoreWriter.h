@@ -53,6 +53,8 @@ private:
     // Empty when the value is on disk; else the one line that says what failed.
     std::string Commit(const std::string& file, const std::string& value);
     void Record(const std::string& file, std::string value, const std::string& error);
+    // What a failed commit left on disk, as it is now: the folder may have gone with the file.
+    std::string LeftOnDisk(const std::string& file) const;
 
     const std::filesystem::path folder;
     FileSystem& files;
