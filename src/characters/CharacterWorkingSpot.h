@@ -10,6 +10,8 @@ struct CharacterWorkingSpot {
     CharacterComponent* character = nullptr;      // the worker in the slot, or none
     bool isLock = false;
 
+    static constexpr const char* requiredFields[] = {"spotTransform"}; // a worker must stand somewhere
+
     template <class V>
     void Fields(V& v) {
         v("spotTransform", spotTransform);

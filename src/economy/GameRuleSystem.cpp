@@ -184,14 +184,18 @@ void GameRuleSystem::UpdateMoneyPerSecText(float deltaTime) {
 // --- The bonus after a finished building -------------------------------------------------------
 
 void GameRuleSystem::MoneyGetAnimationOnRocketFireActivate(std::int64_t getMoneyAmount) {
+    // Paid here, in the handling of the level-up that raised it, not at the routine's first step:
+    // the frame's record then holds the new level and its bonus together.
+    gameStat->currentMoney = AddSaturating(gameStat->currentMoney, getMoneyAmount);
+    isFixedMoneyUI = true;
+    SaveMoney();
+    gameEvent->onFluctuateMoney.Invoke();
     HandToTweens(MoneyGetAnimationOnRocketFireIE(getMoneyAmount));
 }
 
 platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t getMoneyAmount) {
+    // The balance already holds the bonus; this only animates the money text towards it.
     isFixedMoneyUI = true;
-    gameStat->currentMoney = AddSaturating(gameStat->currentMoney, getMoneyAmount);
-    SaveMoney();
-    gameEvent->onFluctuateMoney.Invoke();
     float timeCount = TweenSystem::currentFrame();
     co_await platform::NextFrame{};
     while (timeCount < 1.0f) {

@@ -52,6 +52,7 @@ public:
     void OnIncomeUpButtonPushed();
     void OnGetMoney(int moneyAmount, glm::vec3 position);
     void ConsumeMoney(std::int64_t usedMoney);
+    // Adds and saves the bonus at once; the routine it starts animates only the money text.
     void MoneyGetAnimationOnRocketFireActivate(std::int64_t getMoneyAmount);
 
     // Nothing in the game calls it: the buttons are not connected (left, true; right, false).

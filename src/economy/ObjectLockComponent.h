@@ -12,6 +12,10 @@
 
 class WorkSpotComponent;
 
+namespace platform {
+struct ReadContext;
+}
+
 // Makes an entity a lock: of a whole object, or (isParts) of the slots of a work spot.
 class ObjectLockComponent : public Tamsel::IComponent {
 public:
@@ -34,6 +38,8 @@ public:
     WorkSpotComponent* TargetWorkSpot() const;
     // Opens every slot of the spot: what an unlocked parts lock means for it.
     static void UnlockSlots(WorkSpotComponent& workSpot);
+    // Content check: a price below 0 would pay the player for opening the lock.
+    void CheckContent(platform::ReadContext& ctx) const;
 
     template <class V>
     void Fields(V& v) {

@@ -11,6 +11,7 @@
 #include "shell/Singleton.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -71,13 +72,121 @@ void UpgradeSystem::ApplyUpgrade(UpgradeData& upgradeData, int level) {
     if (capped) price = std::min(price, upgradeData.limitMoney);
 }
 
+namespace {
+
+constexpr std::int64_t intMin = std::numeric_limits<int>::min();
+constexpr std::int64_t intMax = std::numeric_limits<int>::max();
+
+// The first level from which a curve rule's factor no longer changes: a curve holds its last
+// value past its last key (keys at an infinite time hold the one before them).
+std::int64_t CurveSettlesAt(const platform::AnimationCurve& curve) {
+    float last = -std::numeric_limits<float>::infinity();
+    for (const platform::Keyframe& key : curve.keys)
+        if (std::isfinite(key.time)) last = std::max(last, key.time);
+    if (!(last > 0.0f)) return 0;
+    if (static_cast<double>(last) * 100.0 > static_cast<double>(intMax)) return intMax + 1; // never
+    // Levels are read as float(level) / 100: settle on the first level that reads at the key.
+    std::int64_t level = static_cast<std::int64_t>(std::ceil(static_cast<double>(last) * 100.0));
+    while (level > 0 && static_cast<float>(level - 1) / 100.0f >= last)
+        --level;
+    while (level <= intMax && static_cast<float>(level) / 100.0f < last)
+        ++level;
+    return level;
+}
+
+// The last level up to which every level from `level` on steps the price as `level` does:
+// no rule starts in between and no curve rule in force still changes with the level.
+int SameStepUntil(const UpgradeData& data, int level, int purchases) {
+    std::int64_t last = purchases;
+    for (const ConsumeData& rule : data.consumeDatas) {
+        if (rule.applyStartNumber > level) {
+            last = std::min<std::int64_t>(last, std::int64_t{rule.applyStartNumber} - 1);
+        } else if (rule.applyType == ApplyType::Curve && level < CurveSettlesAt(rule.curve)) {
+            return level;
+        }
+    }
+    return static_cast<int>(last);
+}
+
+// When the rules in force at `level` only add (a factor of exactly 1 changes nothing below 2^24,
+// where a float holds every int), one step adds their sum while the price stays inside `band`
+// along the way. Fills the sum and the band's edges a price must keep to; false otherwise.
+bool AddsOnly(const UpgradeData& data, int level, std::int64_t& sum, std::int64_t& lowest,
+              std::int64_t& highest) {
+    std::int64_t band = intMax;
+    std::int64_t low = 0, high = 0;
+    sum = 0;
+    for (const ConsumeData& rule : data.consumeDatas) {
+        if (rule.applyStartNumber > level) continue;
+        float factor = 1.0f;
+        if (rule.applyType == ApplyType::Multiply) factor = rule.applyNumber;
+        if (rule.applyType == ApplyType::Curve)
+            factor = rule.curve.Evaluate(static_cast<float>(level) / 100.0f) + 1.0f;
+        if (rule.applyType != ApplyType::Addition) {
+            if (factor != 1.0f) return false;
+            band = std::int64_t{1} << 24;
+            continue;
+        }
+        sum += platform::TruncateToInt(rule.applyNumber);
+        low = std::min(low, sum);
+        high = std::max(high, sum);
+    }
+    // The price plus every partial sum must stay inside the band: then no step saturates.
+    lowest = -band - low;
+    highest = band - high;
+    return true;
+}
+
+} // namespace
+
+bool UpgradeSystem::RepeatStep(UpgradeData& data, int level, std::int64_t steps) {
+    const bool capped = data.limitMoney >= 0;
+    int& price = data.currentMoney;
+    std::int64_t sum = 0, lowest = 0, highest = 0;
+    const bool addsOnly = AddsOnly(data, level, sum, lowest, highest);
+    while (steps > 0) {
+        // At the cap every further level only pins it there.
+        if (capped && price >= data.limitMoney) {
+            price = data.limitMoney;
+            return false;
+        }
+        if (addsOnly && sum != 0 && price >= lowest && price <= highest) {
+            // Exact as the steps one by one would be, without walking them.
+            const std::int64_t room = sum > 0 ? (highest - price) / sum : (price - lowest) / -sum;
+            const std::int64_t jump = std::min(steps, room + 1);
+            std::int64_t next = price + jump * sum;
+            if (capped) next = std::min<std::int64_t>(next, data.limitMoney);
+            price = static_cast<int>(std::clamp(next, intMin, intMax));
+            steps -= jump;
+            continue;
+        }
+        const int before = price;
+        ApplyUpgrade(data, level);
+        --steps;
+        // A price this step no longer moves (a saturated one above all) stays for the rest.
+        if (price == before) return true;
+        if (steps == 0) return true;
+        const int after = price;
+        ApplyUpgrade(data, level);
+        --steps;
+        if (price == before) { // two prices in turn: the count left decides which one stays
+            if (steps % 2 == 1) price = after;
+            return true;
+        }
+    }
+    return true;
+}
+
 void UpgradeSystem::RebuildPrice(UpgradeData& upgradeData, int purchases) {
     upgradeData.currentMoney = upgradeData.initMoney;
-    const bool capped = upgradeData.limitMoney >= 0;
-    for (int i = 0; i < purchases; ++i) {
-        ApplyUpgrade(upgradeData, i + 1);
-        // At the cap every further step only pins it there; a huge saved count costs nothing.
-        if (capped && upgradeData.currentMoney >= upgradeData.limitMoney) break;
+    // Level by level the rules in force change only where a rule starts or a curve still
+    // climbs; in between the same step repeats, and a saturated price ends it. So a huge saved
+    // count costs no more than the content's own breakpoints.
+    for (int level = 1; level <= purchases && level > 0;) {
+        const int last = SameStepUntil(upgradeData, level, purchases);
+        if (!RepeatStep(upgradeData, level, std::int64_t{last} - level + 1)) return;
+        if (last == std::numeric_limits<int>::max()) return;
+        level = last + 1;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/AGameSystem.h"
 #include "runtime/IUpdateSystem.h"
 
+#include <cstdint>
 #include <vector>
 
 class UpgradeButton;
@@ -39,9 +40,15 @@ public:
     // Raises the price by the rules that apply at `level`, saturating at the int range.
     static void ApplyUpgrade(UpgradeData& upgradeData, int level);
     // The price after `purchases` purchases: the levels 1 to purchases, as the purchases applied them.
+    // Costs no more than the content's rules need, whatever the count (a rule that starts late or
+    // a curve that still climbs adds steps; a saved count of 2^31 - 1 does not).
     static void RebuildPrice(UpgradeData& upgradeData, int purchases);
 
 private:
+    // `steps` levels in a row that all step the price as `level` does, as ApplyUpgrade one by one
+    // would; false once the price sits at its cap, where no later level moves it.
+    static bool RepeatStep(UpgradeData& data, int level, std::int64_t steps);
+
     void Purchase(UpgradeButton* button);
     void PurchaseAddCharacter(UpgradeButton* button);
     void PurchaseIncomeUp(UpgradeButton* button);

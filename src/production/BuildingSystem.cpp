@@ -17,6 +17,8 @@
 #include "services/TweenSystem.h"
 #include "shell/Singleton.h"
 
+#include <limits>
+
 using namespace production_detail;
 
 namespace {
@@ -244,7 +246,8 @@ void BuildingSystem::ActivateClearEffect(BuildingSpotGroup& group, bool activate
 
 platform::Routine BuildingSystem::BuildingClearIE(BuildingSpotGroup* group) {
     BuildSpotComponent* spot = group->data2;
-    spot->level += 1;
+    // A level saturates: a saved level at the int's edge stays there.
+    if (spot->level < std::numeric_limits<int>::max()) spot->level += 1;
     BuildingComponent* previous = spot->currentBuilding;
 
     const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;

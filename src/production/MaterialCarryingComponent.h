@@ -18,6 +18,9 @@ public:
     std::vector<MaterialComponent*> giveMaterials;
     bool isStopping = false;
 
+    // Every carrier is put down there: a post without it has no slot to take one.
+    static constexpr const char* requiredFields[] = {"startSpot"};
+
     template <class V>
     void Fields(V& v) {
         v("startSpot", startSpot);

@@ -110,8 +110,9 @@ void StockSpotSystem::Iterate(StockSpotGroup& group, float deltaTime) {
 void StockSpotSystem::UpdateAllStockPosition(StockSpotComponent* stockSpotComponent,
                                              StockSpotPerMaterialType* pile) {
     if (!stockSpotComponent || !pile) return;
-    // The component's root, not the pile's: a re-laid pile moves onto the spot's own grid.
-    const glm::vec3 root = RootPosition(stockSpotComponent->stockRoot, stockSpotComponent);
+    // The pile's own root where it has one, as its arrivals use: on the component's one root the
+    // piles of a building site would stand through each other.
+    const glm::vec3 root = RootPosition(pile->stockRoot, stockSpotComponent);
     for (size_t k = 0; k < pile->materials.size(); ++k) {
         MaterialComponent* material = pile->materials[k];
         platform::Transform* transform = material && material->owner ? material->owner->transform : nullptr;

@@ -1,6 +1,9 @@
 #include "TestContentTypes.h"
+#include "platform/EngineTypes.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/scene/Layers.h"
 #include "platform/time/Time.h"
+#include "shell/GameTypes.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -118,6 +121,48 @@ TEST(ContentErrors, EachBadFileStopsWithOneLineNamingFileAndPath) {
         EXPECT_EQ(db.CachedDataAssetCount(), 0u);
         EXPECT_TRUE(AwakeLog().empty());
     }
+}
+
+// Values the reader takes but the game cannot play with: each stops the load, where it used to
+// crash the navigation build, end the game at the first worker placed, or pay for a lock.
+TEST(ContentErrors, GameContentThePlayCannotUseStopsTheLoadNamingFileAndField) {
+    RegisterEngineTypes();
+    RegisterGameTypes();
+    Layers::ResetToDefaults();
+    Layers::SetName(10, "Ground");
+    const BadCase cases[] = {
+        {Kind::Scene, "WalkableNoWidth", "scenes/WalkableNoWidth.json", "/objects/1/behaviours/0/size",
+         "a width (x) and a length (z) above 0 on the walkable layer 'Ground'"},
+        {Kind::Scene, "SlotWithoutSpot", "scenes/SlotWithoutSpot.json",
+         "/objects/0/behaviours/0/components/0/characterWorkingSpots/1/spotTransform",
+         "expected a value (the field is required), found none"},
+        {Kind::Scene, "CarrierWithoutStartSpot", "scenes/CarrierWithoutStartSpot.json",
+         "/objects/0/behaviours/0/components/1/startSpot", "found null"},
+        {Kind::Scene, "NegativeLockPrice", "scenes/NegativeLockPrice.json",
+         "/objects/0/behaviours/0/components/0/requireMoney", "expected a price of 0 or more, found -300"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetDatabase db(fixtures + "/bad");
+        try {
+            db.LoadScene(c.name);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, c.file);
+            EXPECT_EQ(e.path, c.path);
+            EXPECT_THAT(e.expected, HasSubstr(c.expected));
+        }
+    }
+    // The same box is fine off the walkable layer, or as a trigger.
+    const support::TempFolder dir{"thin"};
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / "Thin.json")
+        << R"({"objects": [{"id": "a", "behaviours": [{"type": "BoxCollider", "size": [0, 1, 8]}]},)"
+           R"( {"id": "b", "layer": "Ground", "behaviours": [{"type": "BoxCollider", "size": [0, 1, 8],)"
+           R"( "isTrigger": true}]}]})";
+    AssetDatabase db(dir.Path());
+    EXPECT_NO_THROW(db.LoadScene("Thin"));
+    Layers::ResetToDefaults();
 }
 
 TEST(ContentErrors, AFailedLoadKeepsNothingItReadButKeepsWhatWasCachedBefore) {

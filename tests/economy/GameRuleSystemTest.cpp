@@ -285,12 +285,14 @@ TEST_F(GameRule, APopUpTemplateWithoutItsComponentShowsNothing) {
 
 TEST_F(GameRule, TheBonusCountsUpWhileItsLabelCountsDown) {
     Start(250);
+    // Paid and saved within the event, as the level-up that raises it is: no frame lies between.
     Events().onMoneyGetAnimation.Invoke(1000000);
-    Frames(1, 0.25f);
     EXPECT_TRUE(rule->isFixedMoneyUI);
-    EXPECT_EQ(stat.currentMoney, 1000250); // the balance jumps at once
+    EXPECT_EQ(stat.currentMoney, 1000250);
     EXPECT_EQ(SavedMoney(), 1000250);
     EXPECT_EQ(raised, std::vector<std::string>{"fluctuate"});
+    Frames(1, 0.25f);
+    EXPECT_EQ(stat.currentMoney, 1000250); // the routine animates the text only
     Frames(3, 0.25f);
     EXPECT_TRUE(spawned.empty()); // a wait of about one second first
 

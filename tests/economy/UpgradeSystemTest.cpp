@@ -146,6 +146,82 @@ TEST(PriceRebuild, AHugeSavedCountAtTheCapStopsAtOnce) {
     EXPECT_EQ(data.currentMoney, 500);
 }
 
+struct RebuildCase {
+    const char* name;
+    int initMoney;
+    std::vector<ConsumeData> rules;
+    int limitMoney;
+    std::vector<std::pair<int, int>> far; // saved counts no one walks level by level, and their price
+};
+
+std::vector<RebuildCase> RebuildCases() {
+    ConsumeData rising = Rule(ApplyType::Curve, 0.0f, 3);
+    rising.curve = platform::AnimationCurve::Linear(0.0f, 0.0f, 2.5f, 1.0f); // then x2 from level 250
+    ConsumeData flat = Rule(ApplyType::Curve, 0.0f);
+    flat.curve = platform::AnimationCurve::Linear(0.0f, 0.5f, 1.0f, 0.0f); // settles at x1
+    return {
+        {"Multiply", 100, {Rule(ApplyType::Multiply, 1.5f)}, -1, {{intMax, intMax}}},
+        {"Addition",
+         100,
+         {Rule(ApplyType::Addition, 50.0f, 1)},
+         -1,
+         {{40000000, 2000000100}, {intMax, intMax}}},
+        {"Subtraction",
+         100,
+         {Rule(ApplyType::Addition, -7.0f)},
+         -1,
+         {{300000000, -2099999900}, {intMax, std::numeric_limits<int>::min()}}},
+        {"AddThenTakeBack",
+         100,
+         {Rule(ApplyType::Addition, 1000.0f), Rule(ApplyType::Addition, -999.0f)},
+         -1,
+         {{intMax - 100, intMax - 999}, {intMax, intMax - 999}}},
+        // A factor of exactly 1 is exact below 2^24; above it the float's rounding stalls the climb.
+        {"TimesOneThenAdd",
+         100,
+         {Rule(ApplyType::Multiply, 1.0f), Rule(ApplyType::Addition, 3.0f)},
+         -1,
+         {{5000000, 15000100}, {intMax, 67108867}}},
+        {"HalfThenAdd",
+         1000000,
+         {Rule(ApplyType::Multiply, 0.5f), Rule(ApplyType::Addition, 100.0f)},
+         -1,
+         {{intMax, 200}}},
+        {"Negate", 100, {Rule(ApplyType::Multiply, -1.0f)}, -1, {{intMax, -100}, {intMax - 1, 100}}},
+        {"LateRule",
+         100,
+         {Rule(ApplyType::Multiply, 2.0f, 2000000000)},
+         -1,
+         {{2000000002, 800}, {intMax, intMax}}},
+        {"CurveFromLevelThree", 100, {rising}, -1, {{intMax, intMax}}},
+        {"CurveThatSettlesAtOne", 100, {flat, Rule(ApplyType::Addition, 1.0f)}, -1, {}},
+        {"AdditionUnderACap", 100, {Rule(ApplyType::Addition, 50.0f)}, 1000000, {{intMax, 1000000}}},
+    };
+}
+
+// The rebuild repeats a level's step at once where the steps do not change, and stops where a
+// price saturates; it must give exactly what the purchases one by one give.
+TEST(PriceRebuild, EqualsTheLevelByLevelPriceAndEndsOnAHugeSavedCount) {
+    for (const RebuildCase& c : RebuildCases()) {
+        SCOPED_TRACE(c.name);
+        UpgradeData stepped;
+        SetLine(stepped, c.initMoney, c.rules, c.limitMoney);
+        for (int purchases = 0; purchases <= 1200; ++purchases) {
+            if (purchases > 0) UpgradeSystem::ApplyUpgrade(stepped, purchases);
+            UpgradeData rebuilt;
+            SetLine(rebuilt, c.initMoney, c.rules, c.limitMoney);
+            UpgradeSystem::RebuildPrice(rebuilt, purchases);
+            ASSERT_EQ(rebuilt.currentMoney, stepped.currentMoney) << "after " << purchases;
+        }
+        for (auto [purchases, price] : c.far) {
+            UpgradeData rebuilt;
+            SetLine(rebuilt, c.initMoney, c.rules, c.limitMoney);
+            UpgradeSystem::RebuildPrice(rebuilt, purchases);
+            EXPECT_EQ(rebuilt.currentMoney, price) << "after " << purchases;
+        }
+    }
+}
+
 // --- The upgrade panel -------------------------------------------------------------------------
 
 // A 540 x 960 screen with the upgrade panel: the add-worker, income and merge buttons side by

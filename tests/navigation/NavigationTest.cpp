@@ -226,3 +226,23 @@ TEST_F(Navigating, ANewSceneFreesTheOldMeshAndCrowd) {
 }
 
 } // namespace
+
+// A box of no width or length has nothing to stand on: alone it makes no mesh, beside real
+// ground it changes nothing.
+TEST_F(Navigating, GroundOfNoWidthOrLengthMakesNoMeshInsteadOfACrash) {
+    for (glm::vec3 size : {glm::vec3(0.0f, 0.1f, 12.0f), glm::vec3(12.0f, 0.1f, 0.0f), glm::vec3(0.0f)}) {
+        SCOPED_TRACE(size.x + size.z);
+        auto thin = std::make_unique<Scene>("thin", true);
+        AddBox(*thin, groundLayer, {0.0f, -0.05f, 0.0f}, size);
+        Run(std::move(thin));
+        EXPECT_FALSE(Navigation::current->HasMesh());
+        EXPECT_FALSE(Navigation::HasWalkableSurface(*scene));
+
+        auto beside = GroundScene();
+        AddBox(*beside, groundLayer, {3.0f, 0.5f, 0.0f}, size);
+        NavAgent* agent = AddAgent(*beside, {-4.0f, 0.0f, 0.0f});
+        Run(std::move(beside));
+        ASSERT_TRUE(Navigation::current->HasMesh());
+        EXPECT_TRUE(agent->SetDestination({4.0f, 0.0f, 4.0f}));
+    }
+}

@@ -6,6 +6,8 @@
 
 #include "ProductionFixture.h"
 
+#include <limits>
+
 using namespace production_test;
 
 namespace {
@@ -238,6 +240,15 @@ TEST_F(BuildingSpot, TheTemplatesComeRoundInACycle) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Tower", "House", "Tower"}));
     EXPECT_EQ(spot->level, 3);
+
+    // A level at the int's edge (a damaged record) saturates instead of wrapping.
+    spot->level = std::numeric_limits<int>::max();
+    for (auto& entry : spot->currentBuilding->buildingPartsPerMaterialType)
+        for (platform::SceneObject* part : entry.buildingParts)
+            part->SetActive(true);
+    ASSERT_GT(FramesUntil([&] { return spot->isWaiting; }), 0);
+    EXPECT_EQ(spot->level, std::numeric_limits<int>::max());
+    EXPECT_EQ(spot->currentBuilding->owner->gameObject->name, "Tower"); // 2^31 - 1 is odd
 }
 
 TEST_F(BuildingSpot, APickedUpBuilderLosesItsProgressAndAMergedOneKeepsIt) {

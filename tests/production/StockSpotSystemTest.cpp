@@ -124,39 +124,53 @@ TEST_F(StockSpot, MaterialsWithoutAPileOrWithoutAStockAreNotKept) {
     EXPECT_TRUE(stock->stockSpots[0].effectMaterials.empty());
 }
 
-TEST_F(StockSpot, ARelayPutsThePileOnTheComponentsRootAndReportsRoomWhenBelowCapacity) {
-    struct Case {
-        int maxNumbers;
-        bool vacant;
-    };
-    // A pile never holds more than its capacity, so a pop always leaves room.
-    for (Case c : {Case{100, true}, Case{5, true}}) {
-        SCOPED_TRACE(c.maxNumbers);
-        vacants.clear();
-        StockSpotComponent* stock = MakeStock({MaterialType::wood}, {0.0f, 0.0f, 0.0f});
-        stock->maxNumbers = c.maxNumbers;
-        StockSpotPerMaterialType& pile = stock->stockSpots[0];
-        // The pile's own grid lies elsewhere: materials fly there, a re-lay moves them home.
-        pile.stockRoot = &scene.CreateObject("PileRoot")->transform;
-        pile.stockRoot->localPosition = {-5.0f, 0.0f, 0.0f};
+TEST_F(StockSpot, ARelayKeepsEachPileOnItsOwnRootAndReportsRoomWhenBelowCapacity) {
+    // A building site: three piles side by side on roots of their own, and a fourth pile without
+    // a root, which falls back to the component's.
+    StockSpotComponent* stock =
+        MakeStock({MaterialType::wood, MaterialType::rock, MaterialType::mining, MaterialType::wood},
+                  {0.0f, 0.0f, 0.0f});
+    stock->maxNumbers = 5;
+    const float pileX[] = {-5.0f, 0.0f, 5.0f};
+    for (size_t p = 0; p < 3; ++p) {
+        stock->stockSpots[p].stockRoot = &scene.CreateObject("PileRoot")->transform;
+        stock->stockSpots[p].stockRoot->localPosition = {pileX[p], 0.0f, 10.0f};
+    }
+    stock->stockSpots[3].stockRoot = nullptr;
+    stock->stockRoot->localPosition = {0.0f, 0.0f, -10.0f};
+    for (MaterialType type : {MaterialType::wood, MaterialType::rock, MaterialType::mining}) {
         for (int i = 0; i < 5; ++i) {
-            MaterialComponent* m = MakeMaterial(MaterialType::wood);
+            MaterialComponent* m = MakeMaterial(type);
             m->moveTimeCount = 0.5f;
             Hand(stock, m);
-            Frames(1);
-        }
-        ASSERT_EQ(pile.materials.size(), 5u);
-        EXPECT_TRUE(Near(PositionOf(pile.materials[4]), {-5.0f + 0.3f, 0.3f, 0.6f}));
-
-        pile.materials.pop_back(); // as a builder takes the highest place
-        Events().onPopStockMaterial.Invoke(stock, &pile);
-        for (size_t k = 0; k < 4; ++k)
-            EXPECT_TRUE(Near(PositionOf(pile.materials[k]), StockSpotSystem::PlaceOffset(int(k), 3, 2))) << k;
-        EXPECT_EQ(vacants.size(), c.vacant ? 1u : 0u);
-        if (c.vacant) {
-            EXPECT_EQ(vacants[0], std::make_pair(EntityOf(stock), MaterialType::wood));
         }
     }
+    StockSpotPerMaterialType& rootless = stock->stockSpots[3];
+    for (int i = 0; i < 3; ++i) {
+        MaterialComponent* m = MakeMaterial(MaterialType::wood);
+        m->moveTimeCount = 0.5f;
+        rootless.effectMaterials.push_back(m); // the first wood pile takes every arrival
+    }
+    Frames(1);
+    ASSERT_EQ(fulls.size(), 3u);
+
+    for (StockSpotPerMaterialType& pile : stock->stockSpots) {
+        pile.materials.pop_back(); // as a builder takes the highest place
+        Events().onPopStockMaterial.Invoke(stock, &pile);
+    }
+    for (size_t p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        const StockSpotPerMaterialType& pile = stock->stockSpots[p];
+        const glm::vec3 root = p < 3 ? glm::vec3(pileX[p], 0.0f, 10.0f) : glm::vec3(0.0f, 0.0f, -10.0f);
+        ASSERT_EQ(pile.materials.size(), p < 3 ? 4u : 2u);
+        for (size_t k = 0; k < pile.materials.size(); ++k)
+            EXPECT_TRUE(
+                Near(PositionOf(pile.materials[k]), root + StockSpotSystem::PlaceOffset(int(k), 3, 2)))
+                << k;
+    }
+    // A pop always leaves room: a pile never holds more than its capacity.
+    ASSERT_EQ(vacants.size(), 4u);
+    EXPECT_EQ(vacants[1], std::make_pair(EntityOf(stock), MaterialType::rock));
 }
 
 TEST(MaterialIndex, TheLastMaterialOfTheTypeIsFoundFromTheEnd) {

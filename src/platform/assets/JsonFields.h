@@ -10,6 +10,9 @@
 // where null is an error. Pointers are resolved after the whole file is read.
 // std::optional<T> reads as a T (null is not "none") and writes nullopt as null.
 //
+// A type may also list `requiredFields` (absent or null is an error) and check what it read in
+// `CheckContent(ReadContext&)`, failing through the context (Scope names the field).
+//
 // Strict reading (content) refuses members a type does not declare; lenient reading (the saved
 // record, written by older and newer games) ignores them. Either way a missing member keeps the
 // value the object already has, and every error names the file, the JSON path and what was
@@ -320,6 +323,17 @@ void ReadFields(T& object, const nlohmann::json& j, ReadContext& ctx,
         };
         object.Fields(reader);
         ctx.referenceRequired = outerRequired;
+        // The fields a type lists in `static constexpr const char* requiredFields[]` must be given,
+        // not null; `void CheckContent(ReadContext&) const` refuses values the game cannot use.
+        if constexpr (requires { T::requiredFields; })
+            for (const char* name : T::requiredFields) {
+                auto it = j.find(name);
+                if (it != j.end() && !it->is_null()) continue;
+                ReadContext::Scope s(ctx, name);
+                ctx.Fail(std::string("expected a value (the field is required), found ") +
+                         (it == j.end() ? "none" : "null"));
+            }
+        if constexpr (requires { object.CheckContent(ctx); }) object.CheckContent(ctx);
     }
     if (ctx.lenient) return;
     for (auto it = j.begin(); it != j.end(); ++it) {

@@ -146,6 +146,9 @@ std::unique_ptr<NavMesh> NavMesh::Build(const Scene& scene, const NavMeshSetting
     const float side = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
     if (side / cfg.cs > maxGridSide) cfg.cs = side / maxGridSide;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // Ground of no width or length (a box of size 0 along x or z) has no cell to stand on, and
+    // Recast would rasterise into a grid of no cells.
+    if (cfg.width < 1 || cfg.height < 1) return nullptr;
     cfg.walkableSlopeAngle = s.agentMaxSlope;
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));

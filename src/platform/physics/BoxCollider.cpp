@@ -1,5 +1,8 @@
 #include "platform/physics/BoxCollider.h"
 
+#include "platform/assets/JsonFields.h"
+#include "platform/navigation/NavMeshSettings.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
@@ -8,6 +11,15 @@
 #include <utility>
 
 namespace platform {
+
+void BoxCollider::CheckContent(ReadContext& ctx) const {
+    if (isTrigger || !gameObject || (size.x != 0.0f && size.z != 0.0f)) return;
+    const char* walkable = NavMeshSettings{}.walkableLayerName;
+    if (gameObject->layer != Layers::NameToLayer(walkable)) return;
+    ReadContext::Scope field(ctx, "size");
+    ctx.Fail(std::string("expected a width (x) and a length (z) above 0 on the walkable layer '") + walkable +
+             "': a box without either has no ground to walk on");
+}
 
 Bounds BoxCollider::GetBounds() const {
     return TransformBounds(transform->LocalToWorldMatrix(), Bounds(center, size));
