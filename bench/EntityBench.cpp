@@ -8,7 +8,7 @@
 #include "economy/TapEffectGroup.h"
 #include "platform/scene/Scene.h"
 #include "production/BuildSpotComponent.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 #include "shell/GameTypes.h"
 
 #include "BenchReport.h"

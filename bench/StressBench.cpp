@@ -14,7 +14,7 @@
 #include "platform/sdl/Window.h"
 #include "production/MaterialCarryingComponent.h"
 #include "production/MaterialCarryingSpotGroup.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
 #include "shell/GameTypes.h"
 
 #include "BenchReport.h"

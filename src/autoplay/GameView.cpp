@@ -4,9 +4,9 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiDump.h"
-#include "runtime/ResourcesData.h"
+#include "game/ResourcesData.h"
 #include "shell/GameMain.h"
-#include "shell/Singleton.h"
+#include "game/ResourcesData.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -74,7 +74,7 @@ GameView GameView::Read(const platform::Scene& scene, GameMain& main) {
         lines.insert(lines.end(), game.begin(), game.end());
     }
     GameView view = FromLines(lines);
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    const ResourcesData* resources = main.gameStat.resourceData;
     view.levels = resources ? static_cast<int>(resources->mergeableTypes.size()) : 0;
     view.numberUnits = main.gameStat.numberUnits;
     view.screenSize = {static_cast<float>(platform::Screen::width),

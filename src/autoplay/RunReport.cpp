@@ -9,9 +9,8 @@
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/MaterialCreatingComponent.h"
-#include "runtime/ResourcesData.h"
+#include "game/ResourcesData.h"
 #include "shell/GameMain.h"
-#include "shell/Singleton.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,7 +151,7 @@ RunReport::Row RunReport::Sample(GameMain& main, int levels, long seconds, long 
     if (!main.masterSystem) return row;
     row.incomePerSecond = IncomePerSecond(main);
     for (const CharacterComponent* ch : main.gameStat.characterComponents) {
-        const int level = LevelOf(ch);
+        const int level = LevelOf(main.gameStat.resourceData, ch);
         if (level >= 0 && level < levels) ++row.workersPerLevel[static_cast<size_t>(level)];
     }
     Tamsel::EntityManager& entities = *main.masterSystem->entityManager;

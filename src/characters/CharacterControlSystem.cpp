@@ -9,12 +9,12 @@
 #include "platform/math/Math.h"
 #include "platform/math/Random.h"
 #include "platform/render/Camera.h"
-#include "runtime/Definition.h"
-#include "runtime/GameEvent.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
 #include "services/TweenSystem.h"
-#include "shell/Singleton.h"
+#include "game/ResourcesData.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -70,8 +70,8 @@ void CharacterControlSystem::OnUpdate(float deltaTime) {
     CountBoostEffectActiveTime(deltaTime);
 }
 
-float CharacterControlSystem::EaseOut(float t) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+float CharacterControlSystem::EaseOut(float t) const {
+    const ResourcesData* resources = gameStat->resourceData;
     return resources ? resources->easeOut.Evaluate(t) : t;
 }
 
@@ -135,7 +135,7 @@ void CharacterControlSystem::EndFlightsForMerge(CharacterComponent* ch1, Charact
 // --- New workers -------------------------------------------------------------------------------
 
 void CharacterControlSystem::OnAddHumanOnSky() {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    const ResourcesData* resources = gameStat->resourceData;
     if (!resources || resources->characterPrefabs.empty()) return;
     platform::Transform* mergeArea = MergeAreaTransform();
     if (!gameStat->mergeAreaCollider) throw std::logic_error("GameStat.mergeAreaCollider is not set");
@@ -210,9 +210,10 @@ void CharacterControlSystem::OnOneTouchMoved(glm::vec3 touchPos) {
 void CharacterControlSystem::UpdateHoldCharacterMovement(float deltaTime) {
     if (!gameStat->isTouchingCharacter || !touchingCharacter || !gameStat->mainCamera) return;
     const platform::Camera* camera = gameStat->mainCamera;
-    const float depth = fieldOfView * std::abs(camera->transform->GetPosition().y / 14.0f);
+    const float depth =
+        fieldOfView * std::abs(camera->transform->GetPosition().y / holdReferenceCameraHeight);
     const glm::vec3 target = camera->ScreenToWorldPoint({characterHoldPos.x, characterHoldPos.y, depth});
-    const float e = platform::Clamp01(EaseOut(3.0f * deltaTime));
+    const float e = platform::Clamp01(EaseOut(holdFollowRate * deltaTime));
     platform::Transform* t = touchingCharacter->owner->transform;
     const glm::vec3 position = t->GetPosition();
     t->SetPosition(position + (target - position) * e);

@@ -42,6 +42,12 @@ public:
     static constexpr float mergeMovePeriod = 0.4f;
     static constexpr float placePeriod = 0.4f;
     static constexpr float returnPeriod = 0.5f;
+    // Camera height at which a held worker floats fieldOfView units in front of the lens; a higher
+    // camera puts it deeper in proportion.
+    static constexpr float holdReferenceCameraHeight = 14.0f;
+    // How fast a held worker catches up with the finger: each frame it closes the eased share
+    // EaseOut(holdFollowRate * deltaTime) of the gap.
+    static constexpr float holdFollowRate = 3.0f; // per second
 
     CharacterControlSystem() { mergeableCharacters.reserve(2); }
 
@@ -105,7 +111,7 @@ private:
     std::uint64_t lastFlightId = 0;
 
     // The easeOut curve of ResourcesData; straight without one.
-    static float EaseOut(float t);
+    float EaseOut(float t) const;
     std::uint64_t BeginFlight(CharacterComponent* ch, WorkSpotComponent* ws, CharacterWorkingSpot* chws);
     bool IsFlying(const CharacterComponent* ch, std::uint64_t id) const;
     // Ends ch's flight where it is; a slot it was flying to waits for the next worker.

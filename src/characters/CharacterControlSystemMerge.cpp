@@ -5,12 +5,12 @@
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
 #include "platform/math/Math.h"
-#include "runtime/Definition.h"
-#include "runtime/GameEvent.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
 #include "services/TweenSystem.h"
-#include "shell/Singleton.h"
+#include "game/ResourcesData.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void CharacterControlSystem::OnCharacterPutFullWorkingSpot(CharacterComponent* c
 
 void CharacterControlSystem::OnMergeCharacterButtonPushed() {
     mergeableCharacters.clear();
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    const ResourcesData* resources = gameStat->resourceData;
     if (!resources) return;
     for (const MergeableType* kind : resources->mergeableTypes) {
         if (!HasNextLevel(kind)) continue;

@@ -12,8 +12,7 @@
 #include "production/BuildSpotComponent.h"
 #include "production/MaterialCarryingComponent.h"
 #include "production/MaterialCreatingComponent.h"
-#include "runtime/GameStat.h"
-#include "shell/Singleton.h"
+#include "game/GameStat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +72,7 @@ std::vector<std::string> CharacterDump::Lines(GameStat& gameStat, Tamsel::Entity
         Json j;
         j["at"] = at;
         j["entity"] = "Character";
-        j["level"] = LevelOf(ch);
+        j["level"] = LevelOf(gameStat.resourceData, ch);
         j["state"] = StateName(ch->currentState);
         j["spot"] = ch->currentWorkSpot ? ch->currentWorkSpot->ID : -1;
         j["screen"] = Screen(gameStat, ch->owner);

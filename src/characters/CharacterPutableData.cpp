@@ -11,8 +11,8 @@
 #include "characters/WorkSpotPutableData.h"
 #include "core/Entity.h"
 #include "economy/ObjectLockComponent.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
 
 bool MergeAreaPutableData::OnTouchCharacterEnded(Tamsel::Entity* entity,
                                                  CharacterComponent* characterComponent,

@@ -2,8 +2,8 @@
 
 #include "characters/CharacterComponent.h"
 #include "core/Entity.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
 
 #include <algorithm>
 

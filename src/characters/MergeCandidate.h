@@ -3,6 +3,8 @@
 #include "characters/CharacterComponent.h"
 #include "characters/MergeableType.h"
 
+class ResourcesData;
+
 // A kind whose two characters make something: the top level has no next template, and pairing two
 // of it would leave both waiting for a merge that never comes.
 inline bool HasNextLevel(const MergeableType* kind) {
@@ -17,4 +19,4 @@ inline bool IsMergeCandidate(const CharacterComponent* ch) {
 
 // The character's level: its kind's index in ResourcesData.mergeableTypes; -1 for a kind not
 // there or without resources.
-int LevelOf(const CharacterComponent* ch);
+int LevelOf(const ResourcesData* resources, const CharacterComponent* ch);

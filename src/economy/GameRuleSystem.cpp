@@ -14,12 +14,13 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
-#include "shell/Singleton.h"
+#include "game/ResourcesData.h"
+#include "shell/SaveData.h"
 
 #include <algorithm>
 #include <limits>
@@ -78,7 +79,7 @@ void GameRuleSystem::OnUpdate(float deltaTime) {
 // --- Money -------------------------------------------------------------------------------------
 
 void GameRuleSystem::OnGetMoney(int moneyAmount, glm::vec3 position) {
-    const int incomeLevel = Singleton::instance ? Singleton::instance->saveData.incomeLevel : 0;
+    const int incomeLevel = gameStat->saveData ? gameStat->saveData->incomeLevel : 0;
     const int gain = platform::TruncateToInt(static_cast<float>(moneyAmount) +
                                              gameStat->incomeUpInterval * static_cast<float>(incomeLevel));
     const std::int64_t prevMoney = gameStat->currentMoney;
@@ -112,9 +113,9 @@ void GameRuleSystem::OnIncomeUpButtonPushed() {
 }
 
 void GameRuleSystem::SaveMoney() {
-    if (!Singleton::instance) return;
-    Singleton::instance->saveData.money = gameStat->currentMoney;
-    Singleton::instance->Save();
+    if (!gameStat->saveData) return;
+    gameStat->saveData->money = gameStat->currentMoney;
+    gameStat->SaveRecord();
 }
 
 std::string GameRuleSystem::BalanceText(std::int64_t money) const {
@@ -287,7 +288,7 @@ void GameRuleSystem::UpdateBoost(float deltaTime) {
 }
 
 void GameRuleSystem::UpdateTapEffects(float deltaTime) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    const ResourcesData* resources = gameStat->resourceData;
     entityManager->Foreach<TapEffectGroup>([&](TapEffectGroup& group) {
         TapEffectComponent* effect = group.data1;
         effect->proceed += gameStat->tapEffectSpeedPower * deltaTime;

@@ -10,11 +10,11 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Text.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
-#include "runtime/ResourcesData.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "services/TweenSystem.h"
-#include "shell/Singleton.h"
+#include "game/ResourcesData.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ void Show(const platform::Transform* transform, bool shown) {
 }
 
 // The easeInOut factor of an unlock at its counter, clamped to [0, 1].
-float UnlockFactor(float timeCount) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+float UnlockFactor(const ResourcesData* resources, float timeCount) {
     return platform::Clamp01(resources ? resources->easeInOut.Evaluate(timeCount) : timeCount);
 }
 
@@ -126,7 +125,7 @@ platform::Routine ObjectLockSystem::ShrinkLockIE(ObjectLockComponent* lock) {
     float timeCount = 0.0f;
     while (timeCount < lockEffectPeriod) {
         if (lockObject)
-            lockObject->localScale = platform::Lerp(startScale, zeroScale, UnlockFactor(timeCount));
+            lockObject->localScale = platform::Lerp(startScale, zeroScale, UnlockFactor(gameStat->resourceData, timeCount));
         timeCount += TweenSystem::currentFrame();
         co_await platform::NextFrame{};
     }
@@ -141,7 +140,7 @@ platform::Routine ObjectLockSystem::UnlockIE(ObjectLockComponent* objectLockComp
         Show(spot, true);
         float timeCount = 0.0f;
         while (timeCount < lockEffectPeriod) {
-            spot->localScale = platform::Lerp(zeroScale, targetScale, UnlockFactor(timeCount));
+            spot->localScale = platform::Lerp(zeroScale, targetScale, UnlockFactor(gameStat->resourceData, timeCount));
             timeCount += TweenSystem::currentFrame();
             co_await platform::NextFrame{};
         }

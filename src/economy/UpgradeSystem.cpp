@@ -6,9 +6,10 @@
 #include "economy/UpgradeUI.h"
 #include "platform/animation/Animator.h"
 #include "platform/math/Math.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
-#include "shell/Singleton.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
+#include "shell/SaveData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,8 @@ int AddSaturating(int price, int amount) {
 }
 
 // The hold timing of the data asset; its defaults when the asset is missing.
-const ResourcesData& HoldTiming() {
+const ResourcesData& HoldTiming(const ResourcesData* resources) {
     static const ResourcesData defaults;
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
     return resources ? *resources : defaults;
 }
 
@@ -212,8 +212,8 @@ void UpgradeSystem::ShowPrice(UpgradeButton* button, const UpgradeData& data) co
 // --- Load --------------------------------------------------------------------------------------
 
 void UpgradeSystem::OnLoaded() {
-    if (Singleton::instance) {
-        const SaveData& record = Singleton::instance->saveData;
+    if (gameStat->saveData) {
+        const SaveData& record = *gameStat->saveData;
         if (gameStat->addHumanData) RebuildPrice(*gameStat->addHumanData, record.humanLevel);
         if (gameStat->incomeUpData) RebuildPrice(*gameStat->incomeUpData, record.incomeLevel);
     }
@@ -240,7 +240,7 @@ void UpgradeSystem::OnClickStartUpgradeButton(UpgradeButton* button) {
     holdingButton = button;
     isHoldingButton = true;
     holdTimeCount = 0.0f;
-    holdPeriod = HoldTiming().holdMaxPeriod;
+    holdPeriod = HoldTiming(gameStat->resourceData).holdMaxPeriod;
     Purchase(button);
 }
 
@@ -262,7 +262,7 @@ void UpgradeSystem::CheckHoldingUpgradeButton(float deltaTime) {
     holdTimeCount += deltaTime;
     if (holdTimeCount < holdPeriod) return;
     holdTimeCount = 0.0f;
-    const ResourcesData& timing = HoldTiming();
+    const ResourcesData& timing = HoldTiming(gameStat->resourceData);
     if (holdPeriod > timing.holdMinPeriod) holdPeriod -= timing.periodDecreaseAmount;
     switch (holdingButton->upgradeType) {
     case UpgradeType::Merge:
@@ -296,30 +296,30 @@ void UpgradeSystem::Purchase(UpgradeButton* button) {
 
 void UpgradeSystem::PurchaseAddCharacter(UpgradeButton* button) {
     UpgradeData* data = gameStat->addHumanData;
-    if (!data || !Singleton::instance) return;
+    if (!data || !gameStat->saveData) return;
     if (!CanAfford(*data)) { // an enabled flag that is out of date is corrected, not trusted
         RefreshPriceButtons();
         return;
     }
     gameEvent->onAddCharacterButtonPushed.Invoke(); // takes the price and drops the worker in
-    CountPurchase(button, *data, Singleton::instance->saveData.humanLevel);
+    CountPurchase(button, *data, gameStat->saveData->humanLevel);
 }
 
 void UpgradeSystem::PurchaseIncomeUp(UpgradeButton* button) {
     UpgradeData* data = gameStat->incomeUpData;
-    if (!data || !Singleton::instance) return;
+    if (!data || !gameStat->saveData) return;
     if (!CanAfford(*data)) {
         RefreshPriceButtons();
         return;
     }
     gameEvent->onIncomeUpButtonPushed.Invoke(); // takes the price
-    CountPurchase(button, *data, Singleton::instance->saveData.incomeLevel);
+    CountPurchase(button, *data, gameStat->saveData->incomeLevel);
     RestartIncomeupAnimation();
 }
 
 void UpgradeSystem::CountPurchase(UpgradeButton* button, UpgradeData& data, int& level) {
     if (level < std::numeric_limits<int>::max()) ++level;
-    Singleton::instance->Save();
+    gameStat->SaveRecord();
     ApplyUpgrade(data, level);
     ShowPrice(button, data);
     // The money handler refreshed the buttons against the old price; the new one decides now.

@@ -2,12 +2,12 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Transform.h"
-#include "runtime/Area.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
-#include "runtime/ResourcesData.h"
+#include "game/Area.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "services/TweenSystem.h"
-#include "shell/Singleton.h"
+#include "game/ResourcesData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,7 @@
 namespace {
 
 // The easeOut factor of a flight at a share of its period, clamped to [0, 1].
-float FlightFactor(float share) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+float FlightFactor(const ResourcesData* resources, float share) {
     return platform::Clamp01(resources ? resources->easeOut.Evaluate(share) : share);
 }
 
@@ -65,7 +64,7 @@ platform::Routine CameraMovementSystem::CameraMovementIE(Area* targetArea, float
         const glm::quat startRotation = camera->GetRotation();
         float time = 0.0f;
         while (time < period) {
-            const float k = FlightFactor(time / period);
+            const float k = FlightFactor(gameStat->resourceData, time / period);
             // The target is read at every step: the pose may move during the flight.
             camera->SetPositionAndRotation(startPosition + (target->GetPosition() - startPosition) * k,
                                            platform::Nlerp(startRotation, target->GetRotation(), k));

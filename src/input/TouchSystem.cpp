@@ -4,7 +4,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 
 using Touch = MultiPlatformTouchUtils;
 

@@ -10,12 +10,14 @@
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "production/WorkSlotHelpers.h"
-#include "runtime/Definition.h"
-#include "runtime/GameEvent.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
-#include "shell/Singleton.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
+#include "shell/SaveData.h"
 
 #include <limits>
 
@@ -32,8 +34,8 @@ BuildingElement* ElementAt(BuildSpotComponent* spot, int index) {
     return &spot->buildingElements[static_cast<size_t>(index)];
 }
 
-SerializableDictionary<int, std::vector<BuildingConditionsPerMaterialType>>* SavedConditions() {
-    return Singleton::instance ? &Singleton::instance->saveData.buildingConditions : nullptr;
+SerializableDictionary<int, std::vector<BuildingConditionsPerMaterialType>>* SavedConditions(GameStat& stat) {
+    return stat.saveData ? &stat.saveData->buildingConditions : nullptr;
 }
 
 } // namespace
@@ -88,7 +90,7 @@ BuildingSystem::ReadBuildingConditions(const BuildingComponent* building) {
 }
 
 void BuildingSystem::SetupBuilding(BuildingComponent* building, int ID) {
-    auto* saved = SavedConditions();
+    auto* saved = SavedConditions(*gameStat);
     if (!building || !saved) return;
     if (auto* entry = saved->GetElementWithKey(ID)) {
         ApplyBuildingConditions(building, entry->value);
@@ -231,7 +233,7 @@ void BuildingSystem::ResetBuilding(BuildingSpotGroup& group) {
         for (BuildingPartsPerMaterialType& entry : building->buildingPartsPerMaterialType)
             for (platform::SceneObject* part : entry.buildingParts)
                 if (part) part->SetActive(false);
-    if (auto* saved = SavedConditions()) saved->AddHash(group.data1->ID, ReadBuildingConditions(building));
+    if (auto* saved = SavedConditions(*gameStat)) saved->AddHash(group.data1->ID, ReadBuildingConditions(building));
 }
 
 void BuildingSystem::CharacterAnimateOnWorkingSpot(BuildingSpotGroup& group, int hash) {
@@ -250,7 +252,7 @@ platform::Routine BuildingSystem::BuildingClearIE(BuildingSpotGroup* group) {
     if (spot->level < std::numeric_limits<int>::max()) spot->level += 1;
     BuildingComponent* previous = spot->currentBuilding;
 
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    const ResourcesData* resources = gameStat->resourceData;
     const int count = resources ? static_cast<int>(resources->buildingPrefabs.size()) : 0;
     // Without a template (the load refuses that) the finished building is emptied and stays.
     if (count > 0) {

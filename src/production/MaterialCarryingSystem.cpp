@@ -12,11 +12,11 @@
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "production/WorkSlotHelpers.h"
-#include "runtime/Definition.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
-#include "runtime/ResourcesData.h"
-#include "shell/Singleton.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
+#include "game/ResourcesData.h"
 
 #include <glm/gtx/norm.hpp>
 
@@ -315,7 +315,7 @@ bool MaterialCarryingSystem::UnloadOne(MaterialCarryingSpotGroup& group, size_t 
 void MaterialCarryingSystem::UpdateGetMaterialMovement(MaterialCarryingSpotGroup& group, float deltaTime) {
     WorkSpotComponent* ws = group.data1;
     MaterialCarryingComponent* mc = group.data2;
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+    const ResourcesData* resources = gameStat->resourceData;
     for (size_t i = 0; i < mc->carryingDatas.size(); ++i) {
         CarryingData& d = mc->carryingDatas[i];
         CharacterComponent* ch =

@@ -10,11 +10,11 @@
 #include "production/MaterialCreatingComponent.h"
 #include "production/MaterialCreatingSpotGroup.h"
 #include "production/WorkSlotHelpers.h"
-#include "runtime/Definition.h"
-#include "runtime/GameEvent.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
-#include "runtime/GameStat.h"
-#include "shell/Singleton.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 
 using namespace production_detail;
 
@@ -59,8 +59,8 @@ int MaterialCreatingSystem::WorkAnimationHash(MaterialType materialType) {
     return 0;
 }
 
-Tamsel::EntityComponent* MaterialCreatingSystem::MaterialPrefab(MaterialType materialType) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+Tamsel::EntityComponent* MaterialCreatingSystem::MaterialPrefab(MaterialType materialType) const {
+    const ResourcesData* resources = gameStat->resourceData;
     if (!resources) return nullptr;
     switch (materialType) {
     case MaterialType::wood:

@@ -61,7 +61,7 @@ public:
     // The work animation of a spot of that type; a number outside the enum gives 0 (plays nothing).
     static int WorkAnimationHash(MaterialType materialType);
     // The material template of that type in ResourcesData, or none.
-    static Tamsel::EntityComponent* MaterialPrefab(MaterialType materialType);
+    Tamsel::EntityComponent* MaterialPrefab(MaterialType materialType) const;
 
 private:
     void Iterate(MaterialCreatingSpotGroup& group, float deltaTime);

@@ -7,7 +7,7 @@
 #include "production/MaterialCarryingSpotGroup.h"
 #include "production/MaterialCreatingSpotGroup.h"
 #include "production/StockSpotGroup.h"
-#include "runtime/ResourcesData.h"
+#include "game/ResourcesData.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "production/StockSpotGroup.h"
-#include "runtime/GameEvent.h"
-#include "shell/Singleton.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 
 #include <algorithm>
 
@@ -23,8 +24,7 @@ int Fill(const StockSpotPerMaterialType& pile) {
     return static_cast<int>(pile.materials.size() + pile.effectMaterials.size());
 }
 
-float EaseIn(float t) {
-    const ResourcesData* resources = Singleton::instance ? Singleton::instance->resourceData : nullptr;
+float EaseIn(const ResourcesData* resources, float t) {
     return resources ? resources->easeIn.Evaluate(t) : t;
 }
 
@@ -93,7 +93,7 @@ void StockSpotSystem::Iterate(StockSpotGroup& group, float deltaTime) {
             material->moveTimeCount = t;
             platform::Transform* transform = material->owner ? material->owner->transform : nullptr;
             if (transform) {
-                const float s = EaseIn(t / stockMovePeriod);
+                const float s = EaseIn(gameStat->resourceData, t / stockMovePeriod);
                 transform->SetPositionAndRotation(
                     platform::SlerpVector(transform->GetPosition(), target, s),
                     platform::Slerp(transform->GetRotation(), targetRotation, s));

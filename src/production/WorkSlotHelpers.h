@@ -5,7 +5,7 @@
 #include "core/Entity.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/Transform.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -16,13 +16,10 @@ std::vector<AGameSystem*> Snapshot(const std::vector<std::unique_ptr<AGameSystem
 }
 } // namespace
 
-MasterSystem::MasterSystem(GameStat* stat, std::vector<std::unique_ptr<AGameSystem>> gameSystems,
-                           platform::Scene* scene) {
-    gameEvent = std::make_unique<GameEvent>();
+void MasterSystem::Wire(GameStat* stat, std::vector<std::unique_ptr<AGameSystem>> gameSystems,
+                        platform::Scene* scene) {
     gameFunction = std::make_unique<GameFunction>();
     gameFunction->scene = scene;
-    // First of all subscribers, so every later handler sees memberships already updated.
-    entityManager = std::make_unique<EntityManager>(*gameEvent);
     gameStat = stat;
     systems = std::move(gameSystems);
     systemsCount = static_cast<int>(systems.size());

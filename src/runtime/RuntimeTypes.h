@@ -2,8 +2,7 @@
 
 namespace Tamsel {
 
-// Registers the runtime's behaviours (the updater, levels, areas, stages) and data assets
-// (ResourcesData, FishData) under their class names.
+// Registers the framework's behaviours (the updater) under their class names.
 void RegisterRuntimeTypes();
 
 } // namespace Tamsel

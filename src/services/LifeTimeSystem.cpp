@@ -1,7 +1,7 @@
 #include "services/LifeTimeSystem.h"
 
 #include "core/EntityManager.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 #include "services/LifeTimeGroup.h"
 
 void LifeTimeSystem::OnUpdate(float deltaTime) {

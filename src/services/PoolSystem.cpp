@@ -1,7 +1,7 @@
 #include "services/PoolSystem.h"
 
 #include "core/EntityComponent.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
 
 #include <stdexcept>

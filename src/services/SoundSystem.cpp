@@ -5,7 +5,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/time/Time.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 #include "services/SpawnSoundComponent.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "services/TweenSystem.h"
 
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 
 #include <stdexcept>
 #include <utility>

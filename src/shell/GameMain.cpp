@@ -61,6 +61,12 @@ platform::Routine GameMain::StartRoutine() {
         Fail("the scene has no level: GameMain.gameStat.levels is empty");
         co_return;
     }
+    // The systems get the data asset and the record through the shared state, not the global.
+    gameStat.resourceData = single->resourceData;
+    gameStat.saveData = &single->saveData;
+    gameStat.onSaveRecord = [] {
+        if (Singleton::instance) Singleton::instance->Save();
+    };
     SetupMasterSystem();
     SetupEvents();
     SetupLevel();

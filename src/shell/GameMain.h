@@ -7,7 +7,8 @@
 #include "economy/UpgradeUI.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/SceneBehaviour.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
+#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "core/CoreTypes.h"
 #include "core/ECSDefinition.h"
+#include "game/GameRecordTypes.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/ui/CanvasGroup.h"
 #include "runtime/RuntimeTypes.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     Tamsel::RegisterCoreTypes();
     Tamsel::RegisterComponentNames(gameComponentTypes);
     Tamsel::RegisterRuntimeTypes();
+    RegisterGameRecordTypes();
     RegisterCharacterTypes();
     RegisterEconomyTypes();
     RegisterProductionTypes();

@@ -6,7 +6,7 @@
 #include "platform/log/Log.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
-#include "runtime/Definition.h"
+#include "game/Definition.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/routines/Routine.h"
-#include "runtime/ResourcesData.h"
+#include "game/ResourcesData.h"
 #include "shell/SaveData.h"
 
 #include <functional>

@@ -12,7 +12,7 @@
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "production/StockSpotGroup.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
 #include "services/PoolSystem.h"
 #include "shell/Singleton.h"
 

@@ -3,7 +3,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shader.h"
 #include "platform/time/Time.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 
 void InstancingAnimationSystem::SetupEvents() {
     gameEvent->onUpdateInstancingDeltaTime +=

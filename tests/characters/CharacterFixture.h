@@ -10,33 +10,20 @@
 #include "characters/OtherCharacterPutableData.h"
 #include "characters/WorkSpotComponent.h"
 #include "characters/WorkSpotPutableData.h"
-#include "core/EntityComponent.h"
 #include "economy/GameRuleSystem.h"
 #include "economy/ObjectLockComponent.h"
-#include "input/MultiPlatformTouchUtils.h"
+#include "game/Definition.h"
 #include "input/TouchSystem.h"
-#include "platform/EngineTypes.h"
-#include "platform/input/Input.h"
 #include "platform/math/Math.h"
 #include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/Layers.h"
-#include "platform/scene/Scene.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Screen.h"
-#include "runtime/Definition.h"
-#include "runtime/GameStat.h"
-#include "runtime/MasterSystem.h"
 #include "services/PoolSystem.h"
 #include "services/TweenSystem.h"
-#include "shell/GameTypes.h"
-#include "shell/Singleton.h"
+#include "support/LevelFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Tamsel::Entity;
@@ -48,47 +35,38 @@ using Tamsel::EntityComponent;
 // The systems are the game's, in the game's order, from the touch system to the character control;
 // a stand-in for the production systems seats and frees workers as they would. Everything raised
 // that matters here is written to `log`, in order.
-class CharacterFixture : public ::testing::Test {
+class CharacterFixture : public support::LevelFixture {
 public:                                       // open to the table-driven tests
     static constexpr float dt = 1.0f / 64.0f; // exact in binary: clocks add up without drift
     static constexpr int characterLayer = 8, effectLayer = 9, groundLayer = 10, workSpotLayer = 11;
+    using LevelFixture::stat;
 
-    ResourcesData resources;
     MergeableType kinds[3];
     MergeAreaPutableData mergeAreaPutable;
     OtherCharacterPutableData otherCharacterPutable;
     WorkSpotPutableData workSpotPutable;
-    platform::Scene templates{"templates"};
-    platform::Scene world{"world", true};
-    GameStat stat;
     EntityComponent* prefabs[3] = {};
     EntityComponent* mergeEffectPrefab = nullptr;
     Entity* mergeArea = nullptr;
     WorkSpotComponent* wood = nullptr;
     WorkSpotComponent* rock = nullptr;
     ObjectLockComponent* rockLock = nullptr;
-    std::unique_ptr<Tamsel::MasterSystem> master;
     CharacterControlSystem* control = nullptr;
     bool seatWorkers = true; // the production stand-in frees and fills slots
     std::vector<std::string> log;
     Entity* touchedEntity = nullptr; // under the finger at the last touch begin
 
     void SetUp() override {
-        platform::Input::Reset();
-        MultiPlatformTouchUtils::Reset();
-        platform::Screen::SetSize(960, 540);
+        frameTime = dt;
+        UseInput(960, 540);
         platform::Layers::SetName(characterLayer, "Character");
         platform::Layers::SetName(effectLayer, "EffectCharacter");
         platform::Layers::SetName(groundLayer, "Ground");
         platform::Layers::SetName(workSpotLayer, "WorkSpot");
         Definition::Init();
-        InitGameTypeNumbers();
-        platform::RegisterEngineTypes();
-        RegisterGameTypes();
         platform::Random::InitState(7);
 
-        Singleton::instance = std::make_unique<Singleton>();
-        Singleton::instance->resourceData = &resources;
+        UseResources();
         resources.easeOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
         for (int level = 0; level < 3; ++level) {
             prefabs[level] = WorkerTemplate(level);
@@ -100,24 +78,18 @@ public:                                       // open to the table-driven tests
         mergeEffectPrefab = templates.CreateObject("MergeEffect")->AddBehaviour<EntityComponent>();
         stat.mergeEffectPrefab = mergeEffectPrefab;
 
-        world.CreateObject("EventSystem")->AddBehaviour<platform::EventSystem>();
-        platform::SceneObject* camera = world.CreateObject("Camera");
-        camera->transform.localPosition = {0.0f, 14.0f, 0.0f};
-        camera->transform.localRotation =
-            platform::Euler(90.0f, 0.0f, 0.0f); // straight down, +z is up on screen
-        stat.mainCamera = camera->AddBehaviour<platform::Camera>();
-        stat.mainCamera->fieldOfView = 40.0f;
-        stat.maxCastDistance = 100.0f;
+        // Straight down, +z is up on screen.
+        AddMainCamera({0.0f, 14.0f, 0.0f}, platform::Euler(90.0f, 0.0f, 0.0f))->fieldOfView = 40.0f;
         stat.touchableLayerMask.value = 1 << characterLayer | 1 << workSpotLayer;
         stat.putableLayerMask.value = 1 << characterLayer | 1 << workSpotLayer | 1 << groundLayer;
 
-        platform::SceneObject* ground = world.CreateObject("Ground");
+        platform::SceneObject* ground = scene.CreateObject("Ground");
         ground->layer = groundLayer;
         auto* groundBox = ground->AddBehaviour<platform::BoxCollider>();
         groundBox->center = {0.0f, -0.05f, 0.0f};
         groundBox->size = {40.0f, 0.1f, 40.0f};
 
-        platform::SceneObject* area = world.CreateObject("MergeArea");
+        platform::SceneObject* area = scene.CreateObject("MergeArea");
         area->layer = groundLayer;
         area->transform.localPosition = {0.0f, 0.0f, -2.0f};
         auto* areaBox = area->AddBehaviour<platform::BoxCollider>();
@@ -134,31 +106,16 @@ public:                                       // open to the table-driven tests
         wood = WorkSpot("Wood", 1, {-6.0f, 0.0f, 2.0f}, 2);
         rock = WorkSpot("Rock", 2, {6.0f, 0.0f, 2.0f}, 3, &rockLock);
 
-        std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
-        systems.push_back(std::make_unique<TouchSystem>());
-        systems.push_back(std::make_unique<PoolSystem>());
-        systems.push_back(std::make_unique<TweenSystem>());
-        systems.push_back(std::make_unique<GameRuleSystem>());
-        systems.push_back(std::make_unique<CharacterSystem>());
-        systems.push_back(std::make_unique<CharacterControlSystem>());
-        master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), &world);
-        control = static_cast<CharacterControlSystem*>(master->systems.back().get());
+        Build<TouchSystem, PoolSystem, TweenSystem, GameRuleSystem, CharacterSystem,
+              CharacterControlSystem>();
+        control = &System<CharacterControlSystem>();
         for (WorkSpotComponent* ws : {wood, rock})
-            Events().onSpawnedEntity.Invoke(ws->owner);
+            Announce(ws->owner);
         SubscribeProductionStandIn();
         SubscribeLog();
         master->OnLoaded();
         log.clear();
     }
-
-    void TearDown() override {
-        master.reset();
-        Singleton::instance.reset();
-        platform::Input::Reset();
-        MultiPlatformTouchUtils::Reset();
-    }
-
-    Tamsel::GameEvent& Events() { return *master->gameEvent; }
 
     std::unique_ptr<CharacterPutableComponent> Putable(CharacterPutableData* data) {
         auto putable = std::make_unique<CharacterPutableComponent>();
@@ -189,7 +146,7 @@ public:                                       // open to the table-driven tests
     // Slots stand in a row in front of the spot (towards -z), 1.2 apart.
     WorkSpotComponent* WorkSpot(const std::string& name, int id, glm::vec3 position, int slots,
                                 ObjectLockComponent** lock = nullptr) {
-        platform::SceneObject* o = world.CreateObject(name);
+        platform::SceneObject* o = scene.CreateObject(name);
         o->layer = workSpotLayer;
         o->transform.localPosition = position;
         auto* box = o->AddBehaviour<platform::BoxCollider>();
@@ -200,7 +157,7 @@ public:                                       // open to the table-driven tests
         ws->ID = id;
         for (int i = 0; i < slots; ++i) {
             platform::SceneObject* slot =
-                world.CreateObject(name + "Slot" + std::to_string(i), &o->transform);
+                scene.CreateObject(name + "Slot" + std::to_string(i), &o->transform);
             slot->transform.localPosition = {-1.2f + 1.2f * static_cast<float>(i), 0.0f, -1.5f};
             slot->transform.localRotation = platform::Euler(0.0f, 180.0f, 0.0f);
             ws->characterWorkingSpots.push_back({&slot->transform, nullptr, false});
@@ -302,7 +259,7 @@ public:                                       // open to the table-driven tests
         entity->transform->SetPositionAndRotation({x, 0.0f, z}, glm::quat(1, 0, 0, 0));
         ch->currentState = CharacterState::Free;
         ch->currentWorkSpot = nullptr;
-        Events().onSpawnedEntity.Invoke(entity);
+        Announce(entity);
         log.clear();
         return ch;
     }
@@ -314,7 +271,7 @@ public:                                       // open to the table-driven tests
         entity->transform->SetPositionAndRotation(chws.spotTransform->GetPosition(),
                                                   chws.spotTransform->GetRotation());
         ch->currentState = CharacterState::Work;
-        Events().onSpawnedEntity.Invoke(entity);
+        Announce(entity);
         Events().onStartWorking.Invoke(ch, ws, &chws);
         log.clear();
         return ch;
@@ -322,10 +279,6 @@ public:                                       // open to the table-driven tests
 
     // --- Input, as a finger gives it ------------------------------------------------------------
 
-    glm::vec2 Screen(glm::vec3 world) const {
-        const glm::vec3 s = stat.mainCamera->WorldToScreenPoint(world);
-        return {s.x, s.y};
-    }
     // The top of a worker's collider, where a finger lands on it.
     glm::vec2 ScreenOf(const CharacterComponent* ch) const {
         return Screen(ch->owner->transform->GetPosition() + glm::vec3(0.0f, 1.6f, 0.0f));
@@ -334,19 +287,6 @@ public:                                       // open to the table-driven tests
         return Screen(ws->owner->transform->GetPosition() + glm::vec3(0.0f, 1.0f, 0.0f));
     }
 
-    void Frame(std::vector<platform::InputEvent> events = {}) {
-        for (auto& e : events)
-            platform::Input::Queue(e);
-        platform::Input::BeginFrame();
-        master->OnUpdate(dt);
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            Frame();
-    }
-    void Press(glm::vec2 p) { Frame({platform::InputEvent::Down(platform::InputEvent::mousePointer, p)}); }
-    void MoveTo(glm::vec2 p) { Frame({platform::InputEvent::Move(platform::InputEvent::mousePointer, p)}); }
-    void Release(glm::vec2 p) { Frame({platform::InputEvent::Up(platform::InputEvent::mousePointer, p)}); }
     // Picks the worker up, carries it over `target` and lets go there: three frames.
     void Drag(CharacterComponent* ch, glm::vec2 target) {
         Press(ScreenOf(ch));

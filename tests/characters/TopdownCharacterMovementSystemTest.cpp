@@ -6,7 +6,8 @@
 #include "platform/math/Math.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
+#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "shell/GameTypes.h"
 

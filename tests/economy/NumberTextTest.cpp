@@ -1,4 +1,4 @@
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
 
 #include <gtest/gtest.h>
 

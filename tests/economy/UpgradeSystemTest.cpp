@@ -20,9 +20,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
-#include "runtime/GameEvent.h"
+#include "game/GameEvent.h"
 #include "runtime/GameMainUpdater.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
 #include "runtime/MasterSystem.h"
 #include "services/TweenSystem.h"
 #include "shell/GameTypes.h"
@@ -266,7 +266,10 @@ protected:
         store = std::make_unique<platform::PersistentStore>(folder);
         Singleton::store = store.get();
         Singleton::instance = std::make_unique<Singleton>();
-        Singleton::instance->resourceData = &resources;
+        // The systems get the data and the record as the shell hands them; the Singleton commits.
+        stat.resourceData = &resources;
+        stat.saveData = &Singleton::instance->saveData;
+        stat.onSaveRecord = [] { Singleton::instance->Save(); };
 
         SetLine(addHuman, 100, {Rule(ApplyType::Multiply, 2.0f)});
         SetLine(incomeUp, 150, {Rule(ApplyType::Addition, 50.0f)});

@@ -2,9 +2,8 @@
 
 #include "input/CameraMovementSystem.h"
 #include "platform/math/Math.h"
-#include "runtime/Area.h"
+#include "game/Area.h"
 #include "services/TweenSystem.h"
-#include "shell/Singleton.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -31,9 +30,8 @@ protected:
 
     void SetUp() override {
         TouchFixture::SetUp();
-        Singleton::instance = std::make_unique<Singleton>();
         resources.easeOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-        Singleton::instance->resourceData = &resources;
+        stat.resourceData = &resources;
         camera = scene.CreateObject("Main Camera");
         stat.mainCameraTransform = &camera->transform;
         home = MakeArea("home", {-1.0f, 5.0f, -10.0f}, 0.0f);
@@ -41,10 +39,7 @@ protected:
         stat.currentArea = home;
         Start();
     }
-    void TearDown() override {
-        TouchFixture::TearDown();
-        Singleton::instance.reset();
-    }
+    void TearDown() override { TouchFixture::TearDown(); }
 
     Area* MakeArea(const std::string& name, glm::vec3 position, float yaw) {
         Area* area = scene.CreateObject(name)->AddBehaviour<Area>();

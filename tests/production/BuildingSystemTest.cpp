@@ -1,7 +1,7 @@
 #include "production/BuildingSystem.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/StockSpotSystem.h"
-#include "runtime/Definition.h"
+#include "game/Definition.h"
 #include "runtime/GameFunction.h"
 
 #include "ProductionFixture.h"
@@ -201,7 +201,7 @@ TEST_F(BuildingSpot, TheLastPartStartsAFiveSecondCelebrationThatBringsTheNextBui
     EXPECT_EQ(Flags(next), (std::vector<std::vector<bool>>{{false, false}}));
     EXPECT_EQ(spawned[0]->transform->GetPosition(), spot->buildingTransform->GetPosition());
     const Conditions& saved =
-        Singleton::instance->saveData.buildingConditions.GetElementWithKey(spotID)->value;
+        record.buildingConditions.GetElementWithKey(spotID)->value;
     EXPECT_EQ(Lists(saved), (std::vector<std::vector<bool>>{{false, false}}));
     EXPECT_EQ(saved[0].materialType, MaterialType::rock);
     EXPECT_EQ(a.State(), Definition::victoryStateHash);
@@ -350,17 +350,17 @@ TEST_F(BuildingSpot, SavedConditionsApplyByPositionAsFarAsBothGo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(shape, {MaterialType::wood});
-        Singleton::instance->saveData.buildingConditions.Add(spotID, c.saved);
+        record.buildingConditions.Add(spotID, c.saved);
         Load();
         EXPECT_EQ(Flags(spot->currentBuilding), c.parts);
         // The next save writes the building's true shape.
-        const auto& entry = Singleton::instance->saveData.buildingConditions.GetElementWithKey(spotID)->value;
+        const auto& entry = record.buildingConditions.GetElementWithKey(spotID)->value;
         EXPECT_EQ(Lists(entry), c.parts);
         ASSERT_EQ(entry.size(), 2u);
         EXPECT_EQ(entry[1].materialType, MaterialType::rock);
         master.reset();
         resources.buildingPrefabs.clear();
-        Singleton::instance->saveData.buildingConditions.Clear();
+        record.buildingConditions.Clear();
     }
 }
 
@@ -368,7 +368,7 @@ TEST_F(BuildingSpot, WithoutSavedConditionsTheShapeIsRecordedAllFalseAndTheParts
     Open({{MaterialType::wood, 2}, {MaterialType::mining, 1}}, {MaterialType::wood});
     spot->currentBuilding->buildingPartsPerMaterialType[0].buildingParts[1]->SetActive(true);
     Load();
-    const auto* element = Singleton::instance->saveData.buildingConditions.GetElementWithKey(spotID);
+    const auto* element = record.buildingConditions.GetElementWithKey(spotID);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(Lists(element->value), (std::vector<std::vector<bool>>{{false, false}, {false}}));
     EXPECT_EQ(element->value[1].materialType, MaterialType::mining);
@@ -377,7 +377,7 @@ TEST_F(BuildingSpot, WithoutSavedConditionsTheShapeIsRecordedAllFalseAndTheParts
 
 TEST_F(BuildingSpot, ASpotSavedCompleteIsCelebratedAtTheFirstThresholdEvenWithAnEmptyStock) {
     Open({{MaterialType::wood, 1}, {MaterialType::rock, 1}}, {MaterialType::wood});
-    Singleton::instance->saveData.buildingConditions.Add(
+    record.buildingConditions.Add(
         spotID, Saved({{MaterialType::wood, {true}}, {MaterialType::rock, {true}}}));
     Load();
     Worker w = MakeWorker();

@@ -16,13 +16,13 @@
 #include "production/MaterialCarryingComponent.h"
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
-#include "runtime/Definition.h"
+#include "game/Definition.h"
 #include "runtime/GameMainUpdater.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
+#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
-#include "runtime/ResourcesData.h"
+#include "game/ResourcesData.h"
 #include "shell/GameTypes.h"
-#include "shell/Singleton.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,8 @@ protected:
         platform::Layers::SetName(obstacleLayer, "Obstacle");
         platform::Time::Reset();
         platform::Random::InitState(7);
-        Singleton::instance = std::make_unique<Singleton>();
         resources.easeInOut = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-        Singleton::instance->resourceData = &resources;
+        stat.resourceData = &resources;
 
         controller.parameters.push_back({"Speed", platform::AnimatorParameterKind::Float, 0.0f});
         platform::AnimatorLayer& layer = controller.layers.emplace_back();
@@ -91,7 +90,6 @@ protected:
 
     void TearDown() override {
         master.reset();
-        Singleton::instance.reset();
         platform::Layers::ResetToDefaults();
     }
 

@@ -1,7 +1,7 @@
 #include "production/MaterialCreatingSystem.h"
 #include "production/MaterialCreatingSpotGroup.h"
 #include "production/StockSpotSystem.h"
-#include "runtime/Definition.h"
+#include "game/Definition.h"
 
 #include "ProductionFixture.h"
 

@@ -1,6 +1,7 @@
 #include "production/ProductionContentCheck.h"
 #include "production/MaterialCarryingComponent.h"
 #include "shell/GameMain.h"
+#include "shell/Singleton.h"
 
 #include "platform/Engine.h"
 #include "platform/assets/AssetDatabase.h"

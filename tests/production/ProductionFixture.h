@@ -13,12 +13,14 @@
 #include "production/MaterialComponent.h"
 #include "production/MaterialCreatingComponent.h"
 #include "production/StockSpotComponent.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
+#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
 #include "shell/GameTypes.h"
-#include "shell/Singleton.h"
+#include "game/ResourcesData.h"
+#include "shell/SaveData.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,7 @@ protected:
     platform::Scene templates{"templates"};
     ResourcesData resources;
     GameStat stat;
+    SaveData record; // the saved record the systems read and write
     std::unique_ptr<Tamsel::MasterSystem> master;
     std::unique_ptr<platform::AnimatorController> workerController = MakeController(
         {"Idle", "WoodCut", "Pickaxe", "Mining", "Victory", "Building"}, {"WoodCut", "Pickaxe", "Mining"});
@@ -82,14 +85,11 @@ protected:
         InitGameTypeNumbers();
         platform::RegisterEngineTypes();
         RegisterGameTypes();
-        Singleton::instance = std::make_unique<Singleton>();
         resources.easeIn = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-        Singleton::instance->resourceData = &resources;
+        stat.resourceData = &resources;
+        stat.saveData = &record;
     }
-    void TearDown() override {
-        master.reset();
-        Singleton::instance.reset();
-    }
+    void TearDown() override { master.reset(); }
 
     template <class... Systems>
     void Start() {

@@ -1,3 +1,4 @@
+#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "characters/CharacterComponent.h"
 #include "characters/CharacterGroup.h"
@@ -5,7 +6,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/time/Time.h"
-#include "runtime/Definition.h"
+#include "game/Definition.h"
 #include "runtime/GameMainUpdater.h"
 #include "support/LevelFixture.h"
 

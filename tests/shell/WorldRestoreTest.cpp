@@ -15,6 +15,7 @@
 #include "production/BuildingComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/MaterialCarryingComponent.h"
+#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "shell/GameMain.h"
 #include "shell/GameTypes.h"

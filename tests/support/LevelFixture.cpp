@@ -1,7 +1,12 @@
 #include "support/LevelFixture.h"
 
+#include "input/MultiPlatformTouchUtils.h"
 #include "platform/EngineTypes.h"
+#include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Screen.h"
 #include "shell/GameTypes.h"
+#include "shell/Singleton.h"
 
 namespace support {
 
@@ -13,6 +18,55 @@ void RegisterTypes() {
         return true;
     }();
     (void)done;
+}
+
+void LevelFixture::TearDown() {
+    master.reset();
+    if (usesResources) {
+        Singleton::instance.reset();
+        usesResources = false;
+    }
+    if (usesInput) {
+        platform::Input::Reset();
+        MultiPlatformTouchUtils::Reset();
+        platform::Screen::SetSize(savedWidth, savedHeight);
+        usesInput = false;
+    }
+}
+
+void LevelFixture::UseResources() {
+    stat.resourceData = &resources;
+    Singleton::instance = std::make_unique<Singleton>();
+    Singleton::instance->resourceData = &resources;
+    usesResources = true;
+}
+
+platform::Camera* LevelFixture::AddMainCamera(glm::vec3 position, glm::quat rotation, float maxCastDistance) {
+    platform::SceneObject* camera = scene.CreateObject("Camera");
+    camera->transform.localPosition = position;
+    camera->transform.localRotation = rotation;
+    stat.mainCamera = camera->AddBehaviour<platform::Camera>();
+    stat.maxCastDistance = maxCastDistance;
+    return stat.mainCamera;
+}
+
+void LevelFixture::UseInput(int width, int height) {
+    if (!usesInput) {
+        savedWidth = platform::Screen::width;
+        savedHeight = platform::Screen::height;
+    }
+    usesInput = true;
+    platform::Input::Reset();
+    MultiPlatformTouchUtils::Reset();
+    platform::Screen::SetSize(width, height);
+    scene.CreateObject("EventSystem")->AddBehaviour<platform::EventSystem>();
+}
+
+void LevelFixture::Frame(std::vector<platform::InputEvent> events) {
+    for (auto& e : events)
+        platform::Input::Queue(e);
+    platform::Input::BeginFrame();
+    master->OnUpdate(frameTime);
 }
 
 } // namespace support

@@ -13,15 +13,20 @@
 //     }
 
 #include "core/EntityComponent.h"
+#include "game/Area.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/Level.h"
+#include "game/ResourcesData.h"
 #include "platform/Engine.h"
+#include "platform/input/InputEvent.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "runtime/AGameSystem.h"
-#include "runtime/Area.h"
-#include "runtime/GameEvent.h"
-#include "runtime/GameStat.h"
-#include "runtime/Level.h"
 #include "runtime/MasterSystem.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,20 +59,38 @@ struct TinyLevel {
 
 // A tiny level: an engine whose running scene is `scene` (empty until the test fills it), the
 // shared `stat`, and a master system over the systems a test chooses, in the order given. Copies
-// made through the master system's spawn functions go into `scene`. Types are registered before
-// the fixture's own SetUp runs.
+// made through the master system's spawn functions go into `scene`; the templates they are made
+// from live in `templates`, which does not run. Types are registered before the fixture's own
+// SetUp runs. The data asset, the main camera and the finger are there on request (UseResources,
+// AddMainCamera, UseInput).
 class LevelFixture : public ::testing::Test {
 protected:
+    // Before the engine: the data asset and the templates outlive the copies in `scene`.
+    ResourcesData resources;
+    platform::Scene templates{"templates"};
     platform::Engine engine;
     platform::Scene& scene{engine.SetScene(std::make_unique<platform::Scene>("level"))};
     GameStat stat;
     std::unique_ptr<Tamsel::MasterSystem> master;
+    float frameTime = 1.0f / 60.0f; // what Frame hands the master system
 
     LevelFixture() { RegisterTypes(); }
 
     // The systems are torn down here, while the members of a derived fixture (logs, stores) that
-    // their teardown may still reach stand. A derived TearDown calls this one first.
-    void TearDown() override { master.reset(); }
+    // their teardown may still reach stand; then what UseResources and UseInput set up goes. A
+    // derived TearDown calls this one first.
+    void TearDown() override;
+
+    // Hands `resources` to the systems as the game hands them its data asset: through `stat` and
+    // a fresh Singleton, which the shell's code reads.
+    void UseResources();
+
+    // A main camera in `scene` at that pose, made stat's; taps reach maxCastDistance (100).
+    platform::Camera* AddMainCamera(glm::vec3 position, glm::quat rotation, float maxCastDistance = 100.0f);
+
+    // Fresh input on a screen of that size, with the event system every game scene has; the
+    // screen size and the input state are put back at teardown.
+    void UseInput(int width, int height);
 
     // Replaces the master system (the old one is torn down first); its systems have subscribed,
     // nothing is loaded yet (call master->OnLoaded() for that).
@@ -130,6 +153,28 @@ protected:
         stat.currentArea = made.level->initArea;
         return made;
     }
+
+    // --- A finger, as the input backend gives it (after UseInput) ---------------------------
+
+    // One frame: queue the events, read input, update the master system by frameTime.
+    void Frame(std::vector<platform::InputEvent> events = {});
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    void Press(glm::vec2 p) { Frame({platform::InputEvent::Down(platform::InputEvent::mousePointer, p)}); }
+    void MoveTo(glm::vec2 p) { Frame({platform::InputEvent::Move(platform::InputEvent::mousePointer, p)}); }
+    void Release(glm::vec2 p) { Frame({platform::InputEvent::Up(platform::InputEvent::mousePointer, p)}); }
+    // Where a point of the world shows through stat's main camera.
+    glm::vec2 Screen(glm::vec3 world) const {
+        const glm::vec3 s = stat.mainCamera->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+
+private:
+    bool usesResources = false;
+    bool usesInput = false;
+    int savedWidth = 0, savedHeight = 0;
 };
 
 } // namespace support

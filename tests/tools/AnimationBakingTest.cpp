@@ -11,7 +11,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/time/Time.h"
-#include "runtime/GameStat.h"
+#include "game/GameStat.h"
+#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "shell/GameTypes.h"
 

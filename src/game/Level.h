@@ -2,7 +2,7 @@
 
 #include "core/EntityComponent.h"
 #include "platform/scene/SceneBehaviour.h"
-#include "runtime/Area.h"
+#include "game/Area.h"
 
 #include <vector>
 

@@ -5,16 +5,19 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Transform.h"
-#include "runtime/Area.h"
-#include "runtime/Level.h"
+#include "game/Area.h"
+#include "game/Level.h"
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
 class CharacterComponent;
 class MaterialComponent;
+class ResourcesData;
+class SaveData;
 enum class MaterialType : int;
 class EffectSpawnUI;
 class GamePlayUI;
@@ -67,6 +70,17 @@ public:
     std::string sb; // scratch buffer of the number texts
     TutorialState currentTutorial = {};
 
+    // The data asset and the saved record in memory, handed in by whoever builds the game (the
+    // shell from its process-wide holder, a test from its own); null when there is none. Not
+    // content: systems read them from here, never from a global.
+    ResourcesData* resourceData = nullptr;
+    SaveData* saveData = nullptr;
+    // Says the saved record changed; the shell commits it (at most once a frame). Unset: nothing.
+    std::function<void()> onSaveRecord;
+    void SaveRecord() {
+        if (onSaveRecord) onSaveRecord();
+    }
+
     // Drops the height of a position.
     static constexpr glm::vec3 xz{1.0f, 0.0f, 1.0f};
 
@@ -78,8 +92,7 @@ public:
     std::string ConvertNumberTextUnit(std::int64_t number);
     std::string ConvertNumberTextUnit(float number);
 
-    // The index of the last material of `type` (scanning from the end), or -1. Defined with the
-    // materials, in the production folder.
+    // The index of the last material of `type` (scanning from the end), or -1.
     static int GetMaterialIndexForMaterialType(const std::vector<MaterialComponent*>& materials,
                                                MaterialType type);
     // The first button of that kind in upgradeUI's list, or null.

@@ -1,4 +1,4 @@
-#include "runtime/Definition.h"
+#include "game/Definition.h"
 
 #include "platform/scene/Layers.h"
 
