@@ -2,7 +2,7 @@
 
 #include "autoplay/AutoPlayer.h"
 #include "autoplay/RunReport.h"
-#include "characters/CharacterDump.h"
+#include "shell/CharacterDump.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"

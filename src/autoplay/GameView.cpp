@@ -1,6 +1,6 @@
 #include "autoplay/GameView.h"
 
-#include "characters/CharacterDump.h"
+#include "shell/CharacterDump.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiDump.h"

@@ -1,4 +1,4 @@
-#include "characters/CharacterDump.h"
+#include "shell/CharacterDump.h"
 #include "CharacterFixture.h"
 
 #include <nlohmann/json.hpp>

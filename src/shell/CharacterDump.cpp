@@ -1,4 +1,4 @@
-#include "characters/CharacterDump.h"
+#include "shell/CharacterDump.h"
 
 #include "characters/CharacterComponent.h"
 #include "characters/MergeCandidate.h"
