@@ -6,7 +6,6 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "shell/GameTypes.h"
-#include "shell/Singleton.h"
 
 namespace support {
 
@@ -22,23 +21,12 @@ void RegisterTypes() {
 
 void LevelFixture::TearDown() {
     master.reset();
-    if (usesResources) {
-        Singleton::instance.reset();
-        usesResources = false;
-    }
     if (usesInput) {
         platform::Input::Reset();
         MultiPlatformTouchUtils::Reset();
         platform::Screen::SetSize(savedWidth, savedHeight);
         usesInput = false;
     }
-}
-
-void LevelFixture::UseResources() {
-    stat.resourceData = &resources;
-    Singleton::instance = std::make_unique<Singleton>();
-    Singleton::instance->resourceData = &resources;
-    usesResources = true;
 }
 
 platform::Camera* LevelFixture::AddMainCamera(glm::vec3 position, glm::quat rotation, float maxCastDistance) {

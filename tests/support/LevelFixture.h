@@ -77,19 +77,19 @@ protected:
     LevelFixture() { RegisterTypes(); }
 
     // The systems are torn down here, while the members of a derived fixture (logs, stores) that
-    // their teardown may still reach stand; then what UseResources and UseInput set up goes. A
-    // derived TearDown calls this one first.
+    // their teardown may still reach stand; then what UseInput changed is undone. A derived
+    // TearDown calls this one first.
     void TearDown() override;
 
-    // Hands `resources` to the systems as the game hands them its data asset: through `stat` and
-    // a fresh Singleton, which the shell's code reads.
-    void UseResources();
+    // Hands `resources` to the systems, as the shell hands them the loaded data asset; until then
+    // they see none.
+    void UseResources() { stat.resourceData = &resources; }
 
-    // A main camera in `scene` at that pose, made stat's; taps reach maxCastDistance (100).
+    // A camera in `scene` at that pose, made stat's main camera; touch rays reach maxCastDistance.
     platform::Camera* AddMainCamera(glm::vec3 position, glm::quat rotation, float maxCastDistance = 100.0f);
 
-    // Fresh input on a screen of that size, with the event system every game scene has; the
-    // screen size and the input state are put back at teardown.
+    // Fresh input on a screen of that size, with the event system every game scene has. Teardown
+    // clears the input and puts the old screen size back.
     void UseInput(int width, int height);
 
     // Replaces the master system (the old one is torn down first); its systems have subscribed,
@@ -172,7 +172,6 @@ protected:
     }
 
 private:
-    bool usesResources = false;
     bool usesInput = false;
     int savedWidth = 0, savedHeight = 0;
 };
