@@ -1,16 +1,19 @@
 #include "autoplay/GameView.h"
 
-#include "shell/CharacterDump.h"
+#include "economy/LockType.h"
+#include "game/ResourcesData.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiDump.h"
-#include "game/ResourcesData.h"
+#include "production/MaterialType.h"
+#include "shell/CharacterDump.h"
 #include "shell/GameMain.h"
-#include "game/ResourcesData.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,7 @@ void ReadLine(GameView& view, const Json& j) {
         ViewWorkSpot w;
         w.ID = j.value("ID", 0);
         w.kind = j.value("kind", "");
+        SpotKindNamed(w.kind); // a kind it does not know fails here, where the line is read
         w.screen = Point(j.at("screen"));
         w.freeSlots = j.value("freeSlots", 0);
         w.lockedSlots = j.value("lockedSlots", 0);
@@ -48,6 +52,7 @@ void ReadLine(GameView& view, const Json& j) {
     } else if (entity == "Lock") {
         ViewLock l;
         l.type = j.value("type", "");
+        l.ForSale(); // as for the spot's kind
         l.screen = Point(j.at("screen"));
         l.price = j.value("price", 0LL);
         l.parts = j.value("parts", false);
@@ -58,6 +63,23 @@ void ReadLine(GameView& view, const Json& j) {
 }
 
 } // namespace
+
+static_assert(!FindMaterialKind("carry") && !FindMaterialKind("build") && !FindMaterialKind("none"),
+              "a material named like another spot kind would make the dump's kind ambiguous");
+
+SpotKind SpotKindNamed(std::string_view kind) {
+    if (FindMaterialKind(kind)) return SpotKind::making;
+    if (kind == "carry") return SpotKind::carry;
+    if (kind == "build") return SpotKind::build;
+    if (kind == "none") return SpotKind::none;
+    throw std::invalid_argument("the automatic player knows no work spot kind '" + std::string(kind) + "'");
+}
+
+bool ViewLock::ForSale() const {
+    const LockKind* kind = FindLockKind(type);
+    if (!kind) throw std::invalid_argument("the automatic player knows no lock type '" + type + "'");
+    return kind->trigger == LockTrigger::price;
+}
 
 GameView GameView::FromLines(const std::vector<std::string>& lines) {
     GameView view;

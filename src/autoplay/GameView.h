@@ -31,25 +31,38 @@ struct ViewCharacter {
     int spot = -1; // the ID of its work spot, -1 for none
 };
 
+// What a work spot does, as the dump's `kind` tells it.
+enum class SpotKind { making, carry, build, none };
+
+// The spot kind a dump's `kind` names: every material of materialKinds makes. Throws
+// std::invalid_argument for a name the dump does not write, so a kind the player knows nothing of
+// stops it at once instead of being ranked by chance.
+SpotKind SpotKindNamed(std::string_view kind);
+
 struct ViewWorkSpot {
     int ID = 0;
-    std::string kind; // wood, rock, mining, carry, build or none
+    std::string kind; // a material's name (wood, rock, mining), carry, build or none
     glm::vec2 screen{0.0f};
     int freeSlots = 0;
     int lockedSlots = 0;
     int working = 0;
     bool locked = false;
 
-    bool Making() const { return kind == "wood" || kind == "rock" || kind == "mining"; }
+    SpotKind Kind() const { return SpotKindNamed(kind); }
+    bool Making() const { return Kind() == SpotKind::making; }
 };
 
 struct ViewLock {
-    std::string type; // Money or OpenArea
+    std::string type; // its kind's name in lockKinds: Money or OpenArea
     glm::vec2 screen{0.0f};
     long long price = 0;
     bool parts = false;
     bool locked = false;
     bool opening = false;
+
+    // Whether a tap buys it once the price is there (its kind's trigger in lockKinds). Throws
+    // std::invalid_argument for a kind the table does not name.
+    bool ForSale() const;
 };
 
 class GameView {
@@ -72,7 +85,8 @@ public:
     // and lock: call it when a decision is due, not every frame.
     static GameView Read(const platform::Scene& scene, GameMain& main);
     // Reads dump lines (any "at"); lines it does not know are skipped. Throws
-    // nlohmann::json::exception on a line that is not JSON.
+    // nlohmann::json::exception on a line that is not JSON, std::invalid_argument on a spot kind
+    // or lock type it does not know.
     static GameView FromLines(const std::vector<std::string>& lines);
 
     // The first visible element of that name, or none.

@@ -30,10 +30,19 @@ glm::vec2 Aim(const GameView& view, glm::vec2 at, int attempt) {
     return view.Reachable(p) ? p : at;
 }
 
+// Every spot kind has its place here: a kind left out fails the build (-Wswitch), and a name
+// the player cannot place fails in SpotKindNamed.
 int KindWeight(const ViewWorkSpot& spot) {
-    if (spot.Making()) return 30; // money and material
-    if (spot.kind == "carry") return 20;
-    if (spot.kind == "build") return 10;
+    switch (spot.Kind()) {
+    case SpotKind::making: // money and material
+        return 30;
+    case SpotKind::carry:
+        return 20;
+    case SpotKind::build:
+        return 10;
+    case SpotKind::none:
+        return 0;
+    }
     return 0;
 }
 
@@ -75,7 +84,7 @@ bool GreedyPlayer::Allow(const std::string& key, double now) {
 std::optional<GreedyPlayer::Action> GreedyPlayer::Unlock(const GameView& view, double money, double now) {
     for (size_t i = 0; i < view.locks.size(); ++i) {
         const ViewLock& lock = view.locks[i];
-        if (lock.type != "Money" || !lock.locked || lock.opening || money < static_cast<double>(lock.price) ||
+        if (!lock.ForSale() || !lock.locked || lock.opening || money < static_cast<double>(lock.price) ||
             !view.Reachable(lock.screen))
             continue;
         // The money text counts up and down for a moment after each change: a tap while it still
@@ -94,7 +103,7 @@ std::vector<const ViewWorkSpot*> GreedyPlayer::RankSpots(const GameView& view, d
         if (spot.locked || spot.freeSlots <= 0) continue;
         // A carry post makes room for as many carriers as come; past a few they only queue. Its
         // carriers are those the dump names it for: one walking off has left its slot.
-        if (spot.kind == "carry") {
+        if (spot.Kind() == SpotKind::carry) {
             int carriers = 0;
             for (const ViewCharacter& ch : view.characters)
                 carriers += ch.spot == spot.ID ? 1 : 0;
@@ -191,7 +200,7 @@ constexpr float dropClearance = 40.0f; // pixels kept between a drop target and 
 bool Stands(const GameView& view, const ViewCharacter& ch) {
     if (ch.state != "Work") return false;
     for (const ViewWorkSpot& spot : view.workSpots)
-        if (spot.ID == ch.spot) return spot.kind != "carry";
+        if (spot.ID == ch.spot) return spot.Kind() != SpotKind::carry;
     return false;
 }
 
@@ -287,7 +296,7 @@ bool GreedyPlayer::SavingForLock(const GameView& view, double money) const {
     const double income = view.AmountOf(incomeText);
     if (!(income > 0.0)) return false;
     for (const ViewLock& lock : view.locks) {
-        if (lock.type != "Money" || !lock.locked || lock.opening) continue;
+        if (!lock.ForSale() || !lock.locked || lock.opening) continue;
         const double missing = static_cast<double>(lock.price) - money;
         if (missing > 0.0 && missing / income <= saveForLockSeconds) return true;
     }

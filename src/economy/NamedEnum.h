@@ -36,6 +36,15 @@ void ReadNamedEnum(E& value, const nlohmann::json& j, platform::ReadContext& ctx
              std::to_string(N - 1) + "]");
 }
 
+// The names of a kind table whose row i is the value numbered i (rows with a `name`).
+template <class Row, std::size_t N>
+constexpr std::array<std::string_view, N> NamesOf(const std::array<Row, N>& rows) {
+    std::array<std::string_view, N> names{};
+    for (std::size_t i = 0; i < N; ++i)
+        names[i] = rows[i].name;
+    return names;
+}
+
 template <class E, std::size_t N>
 nlohmann::ordered_json WriteNamedEnum(E value, const std::array<std::string_view, N>& names) {
     const auto i = static_cast<std::size_t>(value);

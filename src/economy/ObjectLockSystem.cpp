@@ -5,16 +5,15 @@
 #include "core/EntityManager.h"
 #include "economy/ObjectLockComponent.h"
 #include "economy/ObjectLockGroup.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/math/Math.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Text.h"
-#include "game/GameEvent.h"
-#include "game/GameStat.h"
-#include "game/ResourcesData.h"
 #include "services/TweenSystem.h"
-#include "game/ResourcesData.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ void ObjectLockSystem::SetupLock(ObjectLockComponent& lock) {
         return;
     }
     if (!lock.isParts) Show(lock.lockSpotObjectTransform, false);
-    const bool forMoney = lock.lockType == LockType::Money;
+    const bool forMoney = OpensBy(lock.lockType, LockTrigger::price);
     Show(lock.lockIcon, !forMoney);
     if (platform::Text* label = lock.moneyText) {
         Show(label->gameObject, forMoney);
@@ -68,7 +67,7 @@ void ObjectLockSystem::SetupLock(ObjectLockComponent& lock) {
 void ObjectLockSystem::OnFluctuateMoney() {
     entityManager->Foreach<ObjectLockGroup>([this](ObjectLockGroup& group) {
         ObjectLockComponent& lock = *group.data1;
-        if (!lock.isLock || lock.lockType != LockType::Money) return;
+        if (!lock.isLock || !OpensBy(lock.lockType, LockTrigger::price)) return;
         SetHighlight(lock, gameStat->currentMoney >= lock.requireMoney ? effectAdditive : defaultAdditive);
     });
 }
@@ -88,7 +87,7 @@ void ObjectLockSystem::SetHighlight(ObjectLockComponent& lock, float additive) {
 void ObjectLockSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::vec3, platform::RaycastHit) {
     ObjectLockComponent* lock = entity ? entity->GetComponent<ObjectLockComponent>() : nullptr;
     if (!lock || !lock->isLock || lock->isMoving) return;
-    if (lock->lockType != LockType::Money || gameStat->currentMoney < lock->requireMoney) return;
+    if (!OpensBy(lock->lockType, LockTrigger::price) || gameStat->currentMoney < lock->requireMoney) return;
     WorkSpotComponent* workSpot = nullptr;
     if (lock->isParts) {
         workSpot = lock->TargetWorkSpot();
@@ -105,7 +104,7 @@ void ObjectLockSystem::OnClearBuilding() {
     bool started = false;
     entityManager->Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
         ObjectLockComponent& lock = *group.data1;
-        if (lock.lockType != LockType::OpenArea || !lock.isLock || lock.isMoving) return;
+        if (!OpensBy(lock.lockType, LockTrigger::finishedBuilding) || !lock.isLock || lock.isMoving) return;
         // A parts lock opens its slots; the whole-object routine would leave them closed.
         StartUnlock(lock, lock.isParts ? lock.TargetWorkSpot() : nullptr);
         started = true;
@@ -125,7 +124,8 @@ platform::Routine ObjectLockSystem::ShrinkLockIE(ObjectLockComponent* lock) {
     float timeCount = 0.0f;
     while (timeCount < lockEffectPeriod) {
         if (lockObject)
-            lockObject->localScale = platform::Lerp(startScale, zeroScale, UnlockFactor(gameStat->resourceData, timeCount));
+            lockObject->localScale =
+                platform::Lerp(startScale, zeroScale, UnlockFactor(gameStat->resourceData, timeCount));
         timeCount += TweenSystem::currentFrame();
         co_await platform::NextFrame{};
     }
@@ -140,7 +140,8 @@ platform::Routine ObjectLockSystem::UnlockIE(ObjectLockComponent* objectLockComp
         Show(spot, true);
         float timeCount = 0.0f;
         while (timeCount < lockEffectPeriod) {
-            spot->localScale = platform::Lerp(zeroScale, targetScale, UnlockFactor(gameStat->resourceData, timeCount));
+            spot->localScale =
+                platform::Lerp(zeroScale, targetScale, UnlockFactor(gameStat->resourceData, timeCount));
             timeCount += TweenSystem::currentFrame();
             co_await platform::NextFrame{};
         }

@@ -36,7 +36,7 @@ public:
 
     void OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::vec3 position, platform::RaycastHit hit);
     void OnFluctuateMoney();
-    // Opens every OpenArea lock still closed, all at once.
+    // Opens every lock still closed that a finished building opens, all at once.
     void OnClearBuilding();
 
     // Shrinks the lock away, then grows the unlocked object in.

@@ -4,17 +4,21 @@
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/math/Random.h"
 #include "production/BreakMaterial.h"
 #include "production/MaterialComponent.h"
 #include "production/MaterialCreatingComponent.h"
 #include "production/MaterialCreatingSpotGroup.h"
+#include "production/MaterialType.h"
 #include "production/WorkSlotHelpers.h"
-#include "game/Definition.h"
-#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
-#include "game/GameStat.h"
-#include "game/ResourcesData.h"
+
+#include <array>
+#include <cstddef>
 
 using namespace production_detail;
 
@@ -47,30 +51,27 @@ void MaterialCreatingSystem::OnUpdate(float deltaTime) {
         [this](MaterialCreatingSpotGroup& group, float dt) { Iterate(group, dt); }, deltaTime);
 }
 
+namespace {
+
+// The work animation hashes, row for row with materialKinds.
+constexpr auto workAnimationHashes = [] {
+    std::array<int, materialKinds.size()> hashes{};
+    for (std::size_t i = 0; i < materialKinds.size(); ++i)
+        hashes[i] = platform::Animator::StringToHash(materialKinds[i].workAnimation);
+    return hashes;
+}();
+
+} // namespace
+
 int MaterialCreatingSystem::WorkAnimationHash(MaterialType materialType) {
-    switch (materialType) {
-    case MaterialType::wood:
-        return woodCutHash;
-    case MaterialType::rock:
-        return pickaxeHash;
-    case MaterialType::mining:
-        return miningHash;
-    }
-    return 0;
+    const MaterialKind* kind = FindMaterialKind(materialType);
+    return kind ? workAnimationHashes[static_cast<std::size_t>(kind->type)] : 0;
 }
 
 Tamsel::EntityComponent* MaterialCreatingSystem::MaterialPrefab(MaterialType materialType) const {
     const ResourcesData* resources = gameStat->resourceData;
-    if (!resources) return nullptr;
-    switch (materialType) {
-    case MaterialType::wood:
-        return resources->woodMaterialPrefab;
-    case MaterialType::rock:
-        return resources->rockMaterialPrefab;
-    case MaterialType::mining:
-        return resources->miningMaterialPrefab;
-    }
-    return nullptr;
+    const MaterialKind* kind = FindMaterialKind(materialType);
+    return resources && kind ? resources->*kind->prefab : nullptr;
 }
 
 void MaterialCreatingSystem::InstallHitCallback(CharacterComponent* ch) {

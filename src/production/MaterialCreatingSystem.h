@@ -36,9 +36,6 @@ public:
     const glm::quat toolUseRotation = platform::Euler(0.0f, 0.0f, 30.0f);
     const glm::vec3 effectSpawnPosition{0.0f, 1.0f, 0.0f};
 
-    static constexpr int woodCutHash = platform::Animator::StringToHash("WoodCut");
-    static constexpr int pickaxeHash = platform::Animator::StringToHash("Pickaxe");
-    static constexpr int miningHash = platform::Animator::StringToHash("Mining");
     static constexpr int reproduceStateHash = platform::Animator::StringToHash("Reproduce");
     static constexpr int damageStateHash = platform::Animator::StringToHash("Damage");
 
@@ -58,9 +55,10 @@ public:
     void SpawnBreakEffect(BreakMaterial* breakMaterial);
     void SpawnMaterial(MaterialCreatingComponent* component, int index);
 
-    // The work animation of a spot of that type; a number outside the enum gives 0 (plays nothing).
+    // The work animation of a spot of that type (materialKinds); a number outside the table gives
+    // 0 (plays nothing).
     static int WorkAnimationHash(MaterialType materialType);
-    // The material template of that type in ResourcesData, or none.
+    // The material template of that type in ResourcesData (materialKinds), or none.
     Tamsel::EntityComponent* MaterialPrefab(MaterialType materialType) const;
 
 private:

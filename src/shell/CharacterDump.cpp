@@ -5,18 +5,21 @@
 #include "characters/WorkSpotComponent.h"
 #include "characters/WorkSpotGroup.h"
 #include "core/EntityManager.h"
+#include "economy/LockType.h"
 #include "economy/ObjectLockComponent.h"
 #include "economy/ObjectLockGroup.h"
+#include "game/GameStat.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "production/BuildSpotComponent.h"
 #include "production/MaterialCarryingComponent.h"
 #include "production/MaterialCreatingComponent.h"
-#include "game/GameStat.h"
+#include "production/MaterialType.h"
 
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 
@@ -47,20 +50,20 @@ const char* StateName(CharacterState state) {
     return "?";
 }
 
-const char* KindName(const Tamsel::Entity* entity) {
+// Names come from the kind tables; "?" for a number outside them.
+std::string KindName(const Tamsel::Entity* entity) {
     if (const auto* making = entity->GetComponent<MaterialCreatingComponent>()) {
-        switch (making->materialType) {
-        case MaterialType::wood:
-            return "wood";
-        case MaterialType::rock:
-            return "rock";
-        case MaterialType::mining:
-            return "mining";
-        }
+        const MaterialKind* kind = FindMaterialKind(making->materialType);
+        return kind ? std::string(kind->name) : "?";
     }
     if (entity->GetComponent<MaterialCarryingComponent>()) return "carry";
     if (entity->GetComponent<BuildSpotComponent>()) return "build";
     return "none";
+}
+
+std::string LockTypeName(LockType type) {
+    const LockKind* kind = FindLockKind(type);
+    return kind ? std::string(kind->name) : "?";
 }
 
 } // namespace
@@ -104,7 +107,7 @@ std::vector<std::string> CharacterDump::Lines(GameStat& gameStat, Tamsel::Entity
         Json j;
         j["at"] = at;
         j["entity"] = "Lock";
-        j["type"] = lock->lockType == LockType::OpenArea ? "OpenArea" : "Money";
+        j["type"] = LockTypeName(lock->lockType);
         j["screen"] = Screen(gameStat, group.entity);
         j["price"] = lock->requireMoney;
         j["parts"] = lock->isParts;

@@ -17,10 +17,11 @@ class EntityManager;
 // `screen`: where the main camera shows the middle of the object's collider (its position without
 // one), in pixels, origin bottom left, to 0.01 px; [0,0] without a camera. `level` is the kind's
 // index in ResourcesData.mergeableTypes (-1 for none); `spot` the ID of the worker's work spot (-1:
-// none, as in the saved record); `kind` is wood, rock, mining, carry, build or
-// none; `freeSlots` counts the slots without worker and lock; `locked` is the spot's own lock;
-// `working` counts the workers at work in its slots (not those still flying in). A lock's `type`
-// is Money (opens by a tap once `price` is paid) or OpenArea (opens with a finished building);
+// none, as in the saved record); `kind` is the name of the spot's material in materialKinds (wood,
+// rock, mining), carry, build or none; `freeSlots` counts the slots without worker and lock; `locked` is the
+// spot's own lock; `working` counts the workers at work in its slots (not those still flying in). A lock's
+// `type` is its name in lockKinds: Money (opens by a tap once `price` is paid) or OpenArea (opens with a
+// finished building);
 // `parts` locks the slots of a work spot rather than a whole object; `opening` is its unlock
 // animation under way (already paid). Walks every worker, work spot and lock.
 class CharacterDump {

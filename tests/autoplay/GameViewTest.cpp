@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 TEST(GameView, ReadsMoneyTextsAsTheyAreShown) {
@@ -47,6 +49,21 @@ TEST(GameView, ReadsTheDumpLinesOfUiWorkersSpotsAndLocks) {
     ASSERT_EQ(view.locks.size(), 1u);
     EXPECT_EQ(view.locks[0].price, 500);
     EXPECT_TRUE(view.locks[0].locked);
+}
+
+// The dump and the player read one table: a name outside it is a fault of one of them.
+TEST(GameView, RefusesASpotKindOrLockTypeTheDumpDoesNotWrite) {
+    EXPECT_THROW(GameView::FromLines(
+                     {R"({"at":"now","entity":"WorkSpot","ID":3,"kind":"noSuchKind","screen":[0,0]})"}),
+                 std::invalid_argument);
+    EXPECT_THROW(GameView::FromLines({R"({"at":"now","entity":"Lock","type":"NoSuchKind","screen":[0,0]})"}),
+                 std::invalid_argument);
+    const GameView view = GameView::FromLines({
+        R"({"at":"now","entity":"WorkSpot","ID":1,"kind":"carry","screen":[0,0]})",
+        R"({"at":"now","entity":"Lock","type":"OpenArea","screen":[0,0]})",
+    });
+    EXPECT_FALSE(view.workSpots.at(0).Making());
+    EXPECT_FALSE(view.locks.at(0).ForSale());
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "autoplay/GreedyPlayer.h"
+#include "production/MaterialType.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -96,6 +100,29 @@ TEST(GreedyPlayer, PutsTheBestFreeWorkerOnTheSpotThatHelpsMost) {
         EXPECT_EQ(a->from, glm::vec2(2, 2)) << c.name << ": the highest free level";
         EXPECT_EQ(a->to, glm::vec2(10.0f * static_cast<float>(c.expected), 100)) << c.name;
     }
+}
+
+// A new material needs no word to the player: its spots rank as making spots, above a carry post.
+TEST(GreedyPlayer, RanksASpotOfEveryMaterialKindAsAMakingSpot) {
+    for (const MaterialKind& kind : materialKinds) {
+        const std::string name(kind.name);
+        GreedyPlayer p;
+        Screen s;
+        s.Worker(0, "Free", {1, 1}).Spot(1, "carry", {10, 100}, 1).Spot(2, name.c_str(), {20, 100}, 1);
+        auto a = p.Decide(s.view, 0);
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(a->to, glm::vec2(20, 100)) << name;
+    }
+}
+
+TEST(GreedyPlayer, StopsAtASpotKindOrLockTypeItCannotPlace) {
+    GreedyPlayer p;
+    Screen spot;
+    spot.Worker(0, "Free", {1, 1}).Spot(1, "noSuchKind", {10, 100}, 1);
+    EXPECT_THROW(p.Decide(spot.view, 0), std::invalid_argument);
+    Screen lock("$ 900");
+    lock.Lock({70, 80}, 500, "NoSuchKind");
+    EXPECT_THROW(p.Decide(lock.view, 0), std::invalid_argument);
 }
 
 TEST(GreedyPlayer, TouchesNothingOffTheScreenOrUnderTheUserInterface) {

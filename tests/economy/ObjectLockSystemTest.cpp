@@ -8,16 +8,23 @@
 #include "economy/ObjectLockSystem.h"
 #include "platform/EngineTypes.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/assets/ContentError.h"
+#include "platform/assets/JsonFields.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeRegistry.h"
 #include "platform/ui/Text.h"
 #include "services/TweenSystem.h"
+#include "shell/GameTypes.h"
 #include "shell/Singleton.h"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <string>
 
 using Tamsel::Entity;
@@ -356,6 +363,43 @@ TEST_F(LockFixture, TheShippedLockedRockSpotSellsItsRock) {
     EXPECT_FALSE(lock->isLock);
     EXPECT_TRUE(rock->ActiveSelf());
     EXPECT_FALSE(lock->lockObjectTransform->gameObject->ActiveSelf());
+}
+
+// A lock's component as the content loader reads it.
+LockType ReadLockType(const std::string& value) {
+    platform::Scene level("level", true);
+    auto* holder = level.CreateObject("Lock")->AddBehaviour<EntityComponent>();
+    platform::ReadContext ctx;
+    ctx.file = "levels/Level1.json";
+    platform::BehaviourRegistry::Find("EntityComponent")
+        ->read(*holder,
+               nlohmann::json::parse(R"({"components": [{"type": "ObjectLockComponent", "lockType": )" +
+                                     value + "}]}"),
+               ctx);
+    return static_cast<ObjectLockComponent&>(*holder->components.at(0)).lockType;
+}
+
+TEST(LockContent, ALockTypeIsANameOfTheTableOrItsNumberAndNothingElse) {
+    platform::RegisterEngineTypes();
+    RegisterGameTypes();
+    EXPECT_EQ(ReadLockType("1"), LockType::OpenArea); // the shipped content's form
+    for (const LockKind& kind : lockKinds)
+        EXPECT_EQ(ReadLockType("\"" + std::string(kind.name) + "\""), kind.type) << kind.name;
+
+    // Before, any number was taken and a lock of no known type neither sold nor opened.
+    const std::string past = std::to_string(lockKinds.size());
+    for (const std::string& bad :
+         {past, std::string("-1"), std::string("\"NoSuchKind\""), std::string("null")}) {
+        SCOPED_TRACE(bad);
+        try {
+            ReadLockType(bad);
+            ADD_FAILURE() << "read as a lock type";
+        } catch (const platform::ContentError& e) {
+            EXPECT_EQ(e.file, "levels/Level1.json");
+            EXPECT_EQ(e.path, "/components/0/lockType");
+            EXPECT_THAT(e.expected, ::testing::HasSubstr("expected a lock type (\"Money\", \"OpenArea\""));
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "production/MaterialCreatingSystem.h"
+#include "game/Definition.h"
 #include "production/MaterialCreatingSpotGroup.h"
 #include "production/StockSpotSystem.h"
-#include "game/Definition.h"
 
 #include "ProductionFixture.h"
 
@@ -35,9 +35,8 @@ protected:
 
     void SetUp() override {
         ProductionWorld::SetUp();
-        resources.woodMaterialPrefab = MakeMaterialPrefab(MaterialType::wood);
-        resources.rockMaterialPrefab = MakeMaterialPrefab(MaterialType::rock);
-        resources.miningMaterialPrefab = MakeMaterialPrefab(MaterialType::mining);
+        for (const MaterialKind& kind : materialKinds)
+            resources.*kind.prefab = MakeMaterialPrefab(kind.type);
         effectPrefab = templates.CreateObject("HitEffect")->AddBehaviour<EntityComponent>();
     }
 
@@ -185,6 +184,27 @@ TEST_F(MaterialCreating, SixStrokesOfTheWorkAnimationDamageBreakAndPayOnce) {
     }
     w.animator->Advance(0.9f);
     EXPECT_EQ(e.moveCount, 6);
+}
+
+// A row of the kind table naming another kind's template would make the wrong material without
+// a word: every kind's stroke makes its own.
+TEST_F(MaterialCreating, EveryKindOfTheTableMakesItsOwnMaterial) {
+    for (const MaterialKind& kind : materialKinds) {
+        SCOPED_TRACE(std::string(kind.name));
+        Start<MaterialCreatingSystem>();
+        Spot spot = MakeSpot(kind.type, nullptr);
+        Worker w = MakeWorker();
+        Events().onStartWorking.Invoke(w.ch, spot.ws, spot.slot(0));
+        EXPECT_EQ(w.State(), platform::Animator::StringToHash(kind.workAnimation));
+        spawned.clear();
+        w.animator->Advance(1.0f);
+        const MaterialComponent* made = nullptr;
+        for (Entity* e : spawned)
+            if (e->GetComponent<MaterialComponent>()) made = e->GetComponent<MaterialComponent>();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->materialType, kind.type);
+        master.reset();
+    }
 }
 
 TEST_F(MaterialCreating, ABrokenObjectRegrowsAfterTheReproducingPeriodOnlyWhileAWorkerIsThere) {

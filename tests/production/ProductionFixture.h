@@ -4,6 +4,9 @@
 #include "characters/CharacterComponent.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/Scene.h"
@@ -12,14 +15,12 @@
 #include "production/BuildingComponent.h"
 #include "production/MaterialComponent.h"
 #include "production/MaterialCreatingComponent.h"
+#include "production/MaterialType.h"
 #include "production/StockSpotComponent.h"
-#include "game/GameStat.h"
-#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
 #include "shell/GameTypes.h"
-#include "game/ResourcesData.h"
 #include "shell/SaveData.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,15 @@ protected:
     GameStat stat;
     SaveData record; // the saved record the systems read and write
     std::unique_ptr<Tamsel::MasterSystem> master;
-    std::unique_ptr<platform::AnimatorController> workerController = MakeController(
-        {"Idle", "WoodCut", "Pickaxe", "Mining", "Victory", "Building"}, {"WoodCut", "Pickaxe", "Mining"});
+    // The work animations of every material kind strike, as the content's worker must.
+    std::unique_ptr<platform::AnimatorController> workerController = [] {
+        std::vector<std::string> work;
+        for (const MaterialKind& kind : materialKinds)
+            work.emplace_back(kind.workAnimation);
+        std::vector<std::string> states = {"Idle", "Victory", "Building"};
+        states.insert(states.end(), work.begin(), work.end());
+        return MakeController(states, work);
+    }();
     std::unique_ptr<platform::AnimatorController> objectController =
         MakeController({"Still", "Damage", "Reproduce"});
 
