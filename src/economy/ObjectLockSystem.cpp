@@ -1,5 +1,7 @@
 #include "economy/ObjectLockSystem.h"
 
+// A component header, as game folders may share: a lock on a work spot opens its slots, and the
+// slots are the spot's own data. No system of the characters is reached.
 #include "characters/WorkSpotComponent.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"
