@@ -3,22 +3,27 @@
 #include "characters/CharacterComponent.h"
 #include "characters/CharacterGroup.h"
 #include "characters/CharacterPutableComponent.h"
+#include "characters/CharacterPutableData.h"
+#include "characters/MergeAreaFootprint.h"
+#include "characters/TouchRay.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/math/Math.h"
 #include "platform/math/Random.h"
 #include "platform/render/Camera.h"
-#include "game/Definition.h"
-#include "game/GameEvent.h"
+#include "platform/render/MeshRenderer.h"
 #include "runtime/GameFunction.h"
-#include "game/GameStat.h"
 #include "services/TweenSystem.h"
-#include "game/ResourcesData.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +72,7 @@ void CharacterControlSystem::OnLoaded() {
 
 void CharacterControlSystem::OnUpdate(float deltaTime) {
     UpdateHoldCharacterMovement(deltaTime);
+    UpdateDropTarget();
     CountBoostEffectActiveTime(deltaTime);
 }
 
@@ -190,7 +196,11 @@ void CharacterControlSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::
         // A worker no slot names has nothing to hand back.
         if (CharacterWorkingSpot* slot = gameStat->GetExistWorkSpot(ch, ws))
             gameEvent->onFinishWorking.Invoke(ch, ws, slot);
-    AbandonFlight(ch); // caught on its way back: the finger has it now
+    // Caught in the air on its way home: home stays where it was going. Taken from mid-air, a
+    // later let-go over nothing would leave it standing in the air, off the merge area.
+    const auto flight = flights.find(ch);
+    const bool flyingHome = flight != flights.end() && !flight->second.chws;
+    AbandonFlight(ch); // the finger has it now
 
     gameStat->isTouchingCharacter = true;
     touchingCharacter = ch;
@@ -198,7 +208,9 @@ void CharacterControlSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::
     platform::Transform* t = entity->transform;
     t->SetParent(nullptr, true);
     SetLayer(ch, Definition::effectLayer);
+    SetLiftedShadow(ch, true);
     if (ch->animator) ch->animator->Play(Definition::pinchHash);
+    if (flyingHome) return;
     ch->initPos = t->GetPosition();
     ch->initRot = t->GetRotation();
 }
@@ -219,12 +231,59 @@ void CharacterControlSystem::UpdateHoldCharacterMovement(float deltaTime) {
     t->SetPosition(position + (target - position) * e);
 }
 
+void CharacterControlSystem::UpdateDropTarget() {
+    if (!gameStat->isTouchingCharacter || !touchingCharacter) {
+        SetDropTarget(nullptr);
+        return;
+    }
+    platform::RaycastHit hit;
+    Tamsel::Entity* entity =
+        TouchRay::Cast(*gameStat, characterHoldPos, gameStat->putableLayerMask.value, hit);
+    const DropDecision decision = CharacterPutableData::DecideFor(entity, touchingCharacter, hit, gameStat);
+    SetDropTarget(decision.Handled() && decision.target ? decision.target->gameObject : nullptr);
+}
+
+namespace {
+
+// The renderers that show the object: its own and its children's, but not those of another entity
+// standing on it (the free workers on the merge area, the workers in a spot's slots).
+void Looks(platform::SceneObject* object, std::vector<platform::MeshRenderer*>& out) {
+    for (auto& b : object->behaviours)
+        if (auto* r = dynamic_cast<platform::MeshRenderer*>(b.get())) out.push_back(r);
+    for (platform::Transform* child : object->transform.children)
+        if (!child->gameObject->GetBehaviour<Tamsel::EntityComponent>()) Looks(child->gameObject, out);
+}
+
+} // namespace
+
+void CharacterControlSystem::SetDropTarget(platform::SceneObject* target) {
+    if (target == dropTarget) return;
+    std::vector<platform::MeshRenderer*> renderers;
+    if (dropTarget) Looks(dropTarget, renderers);
+    for (platform::MeshRenderer* r : renderers)
+        r->highlight = 0.0f;
+    dropTarget = target;
+    renderers.clear();
+    if (dropTarget) Looks(dropTarget, renderers);
+    for (platform::MeshRenderer* r : renderers)
+        r->highlight = dropTargetHighlight;
+}
+
+void CharacterControlSystem::SetLiftedShadow(CharacterComponent* ch, bool lifted) {
+    std::vector<platform::MeshRenderer*> renderers;
+    ch->owner->gameObject->GetBehavioursInChildren(renderers, true);
+    for (platform::MeshRenderer* r : renderers)
+        r->shadowAnchor = lifted ? ch->owner->transform : nullptr;
+}
+
 void CharacterControlSystem::OnOneTouchEntityEnded(Tamsel::Entity* entity, glm::vec3,
                                                    platform::RaycastHit hit) {
     if (!gameStat->isTouchingCharacter) return;
     gameStat->isTouchingCharacter = false;
     CharacterComponent* ch = touchingCharacter;
     SetLayer(ch, Definition::normalLayer);
+    SetLiftedShadow(ch, false);
+    SetDropTarget(nullptr);
 
     if (!entity) {
         ch->currentState = CharacterState::Free;
@@ -259,7 +318,8 @@ void CharacterControlSystem::OnCharacterPutMergeArea(CharacterComponent* charact
     if (ch->animator) ch->animator->Play(Definition::idleAnimHash);
     ch->currentWorkSpot = nullptr;
     ch->owner->transform->SetParent(MergeAreaTransform(), false);
-    ch->owner->transform->SetPosition(position);
+    // Let go over the area's border, it steps inside rather than hang over the edge.
+    ch->owner->transform->SetPosition(MergeAreaFootprint::Keep(*gameStat, position));
     ch->currentState = CharacterState::Free;
     gameEvent->onChangedCharactersCondition.Invoke();
 }

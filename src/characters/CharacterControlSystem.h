@@ -18,8 +18,9 @@ namespace Tamsel {
 class Entity;
 }
 namespace platform {
+class SceneObject;
 class Transform;
-}
+} // namespace platform
 
 // Everything the player does with workers: new workers falling onto the merge area, picking one up,
 // carrying it under the finger, dropping it (the drop strategy of whatever is under the finger
@@ -48,6 +49,10 @@ public:
     // How fast a held worker catches up with the finger: each frame it closes the eased share
     // EaseOut(holdFollowRate * deltaTime) of the gap.
     static constexpr float holdFollowRate = 3.0f; // per second
+    // How far a drop target under a held worker is drawn towards white.
+    static constexpr float dropTargetHighlight = 0.45f;
+    // What the held worker would be dropped on now and is lit up; none when nothing would take it.
+    platform::SceneObject* dropTarget = nullptr;
 
     CharacterControlSystem() { mergeableCharacters.reserve(2); }
 
@@ -66,6 +71,9 @@ public:
     void OnOneTouchEntityEnded(Tamsel::Entity* entity, glm::vec3 touchPos, platform::RaycastHit hit);
     void OnCharacterPutMergeArea(CharacterComponent* characterComponent, glm::vec3 position);
     void UpdateHoldCharacterMovement(float deltaTime);
+    // Lights up what the held worker would be dropped on if the finger lifted now: the drop's own
+    // ray and decision, with nothing changed. Casts one ray per call.
+    void UpdateDropTarget();
     // Flies a released worker back to where it was picked up. Ends early, leaving everything as it
     // is, when the worker is picked up again during the flight; a merge lands it at once.
     platform::Routine ReturnFreeSpotIE(CharacterComponent* characterComponent, float period);
@@ -131,6 +139,10 @@ private:
     // none free, to the merge area; a worker from the merge area back to its pick-up pose.
     void SendBack(CharacterComponent* ch);
     void SetLayer(CharacterComponent* ch, int layer);
+    // Lights `target` up in place of the last one (none: just puts the last one out).
+    void SetDropTarget(platform::SceneObject* target);
+    // While held, the worker's shadow lies on the ground under it as the camera sees it.
+    static void SetLiftedShadow(CharacterComponent* ch, bool lifted);
     // The merge area's transform; throws std::logic_error when the scene names no merge area.
     platform::Transform* MergeAreaTransform() const;
     void HandToTweens(platform::Routine routine);

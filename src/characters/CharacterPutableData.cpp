@@ -14,57 +14,102 @@
 #include "game/GameEvent.h"
 #include "game/GameStat.h"
 
-bool MergeAreaPutableData::OnTouchCharacterEnded(Tamsel::Entity* entity,
-                                                 CharacterComponent* characterComponent,
-                                                 const platform::RaycastHit& hit, GameStat*,
-                                                 Tamsel::GameEvent* gameEvent) {
-    if (!entity->GetComponent<MergeAreaComponent>()) return false;
-    gameEvent->onCharacterPutMergeArea.Invoke(characterComponent, hit.point);
+namespace {
+
+DropDecision Refused(CharacterComponent* held) {
+    DropDecision d;
+    d.held = held;
+    return d;
+}
+
+DropDecision Decided(DropDecision::Kind kind, CharacterComponent* held, Tamsel::Entity* target) {
+    DropDecision d;
+    d.kind = kind;
+    d.held = held;
+    d.target = target;
+    return d;
+}
+
+} // namespace
+
+bool DropDecision::Raise(Tamsel::GameEvent& gameEvent) const {
+    switch (kind) {
+    case Kind::None:
+        return false;
+    case Kind::MergeArea:
+        gameEvent.onCharacterPutMergeArea.Invoke(held, point);
+        break;
+    case Kind::FreeOtherCharacter:
+        gameEvent.onCharacterPutFreeOtherCharacter.Invoke(held, other);
+        break;
+    case Kind::WorkingOtherCharacter:
+        gameEvent.onCharacterPutWorkingOtherCharacter.Invoke(held, other, slot);
+        break;
+    case Kind::FreeWorkSpot:
+        gameEvent.onCharacterPutFreeWorkSpot.Invoke(held, workSpot, slot);
+        break;
+    case Kind::FullWorkingSpot:
+        gameEvent.onCharacterPutFullWorkingSpot.Invoke(held, other, slot);
+        break;
+    }
     return true;
 }
 
-bool OtherCharacterPutableData::OnTouchCharacterEnded(Tamsel::Entity* entity,
-                                                      CharacterComponent* characterComponent,
-                                                      const platform::RaycastHit& hit, GameStat* gameStat,
-                                                      Tamsel::GameEvent* gameEvent) {
+DropDecision CharacterPutableData::DecideFor(Tamsel::Entity* entity, CharacterComponent* held,
+                                             const platform::RaycastHit& hit, GameStat* gameStat) {
+    auto* putable = entity ? entity->GetComponent<CharacterPutableComponent>() : nullptr;
+    if (!putable || !putable->characterPutableData) return Refused(held);
+    return putable->characterPutableData->Decide(entity, held, hit, gameStat);
+}
+
+DropDecision MergeAreaPutableData::Decide(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                                          const platform::RaycastHit& hit, GameStat*) const {
+    if (!entity->GetComponent<MergeAreaComponent>()) return Refused(characterComponent);
+    DropDecision d = Decided(DropDecision::Kind::MergeArea, characterComponent, entity);
+    d.point = hit.point;
+    return d;
+}
+
+DropDecision OtherCharacterPutableData::Decide(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                                               const platform::RaycastHit& hit, GameStat* gameStat) const {
     CharacterComponent* held = characterComponent;
     CharacterComponent* other = entity->GetComponent<CharacterComponent>();
     // A worker is never its own partner, whatever the layers let the ray hit.
-    if (!other || other == held || other->currentState == CharacterState::Effect) return false;
+    if (!other || other == held || other->currentState == CharacterState::Effect) return Refused(held);
 
     WorkSpotComponent* workSpot = other->currentWorkSpot;
-    if (other->characterType != held->characterType || !HasNextLevel(held->characterType)) {
+    if (other->characterType != held->characterType || !HasNextLevel(held->characterType))
         // No merge: a drop on a worker counts as a drop on its work spot.
-        Tamsel::Entity* spotEntity = workSpot ? workSpot->owner : nullptr;
-        auto* putable = spotEntity ? spotEntity->GetComponent<CharacterPutableComponent>() : nullptr;
-        if (!putable || !putable->characterPutableData) return false;
-        return putable->characterPutableData->OnTouchCharacterEnded(spotEntity, held, hit, gameStat,
-                                                                    gameEvent);
-    }
+        return DecideFor(workSpot ? workSpot->owner : nullptr, held, hit, gameStat);
+    DropDecision d = Decided(DropDecision::Kind::FreeOtherCharacter, held, entity);
+    d.other = other;
     if (workSpot)
         if (CharacterWorkingSpot* slot = gameStat->GetExistWorkSpot(other, workSpot)) {
-            gameEvent->onCharacterPutWorkingOtherCharacter.Invoke(held, other, slot);
-            return true;
+            d.kind = DropDecision::Kind::WorkingOtherCharacter;
+            d.slot = slot;
         }
-    gameEvent->onCharacterPutFreeOtherCharacter.Invoke(held, other);
-    return true;
+    return d;
 }
 
-bool WorkSpotPutableData::OnTouchCharacterEnded(Tamsel::Entity* entity,
-                                                CharacterComponent* characterComponent,
-                                                const platform::RaycastHit&, GameStat* gameStat,
-                                                Tamsel::GameEvent* gameEvent) {
+DropDecision WorkSpotPutableData::Decide(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                                         const platform::RaycastHit&, GameStat* gameStat) const {
     CharacterComponent* held = characterComponent;
     auto* workSpot = entity->GetComponent<WorkSpotComponent>();
-    if (!workSpot) return false;
-    if (const auto* lock = entity->GetComponent<ObjectLockComponent>(); lock && lock->isLock) return false;
+    if (!workSpot) return Refused(held);
+    if (const auto* lock = entity->GetComponent<ObjectLockComponent>(); lock && lock->isLock)
+        return Refused(held);
     if (CharacterWorkingSpot* slot = gameStat->GetFreeWorkSpot(held, workSpot)) {
-        gameEvent->onCharacterPutFreeWorkSpot.Invoke(held, workSpot, slot);
-        return true;
+        DropDecision d = Decided(DropDecision::Kind::FreeWorkSpot, held, entity);
+        d.workSpot = workSpot;
+        d.slot = slot;
+        return d;
     }
     CharacterComponent* worker = gameStat->GetSameTypeWorkingCharacter(held, workSpot);
-    if (!worker || worker == held || !HasNextLevel(held->characterType)) return false;
-    gameEvent->onCharacterPutFullWorkingSpot.Invoke(held, worker,
-                                                    gameStat->GetExistWorkSpot(worker, workSpot));
-    return true;
+    if (!worker || worker == held || !HasNextLevel(held->characterType)) return Refused(held);
+    // The worker it would merge with is what lights up, not the whole spot.
+    DropDecision d = Decided(DropDecision::Kind::FullWorkingSpot, held, worker->owner);
+    d.other = worker;
+    d.workSpot = workSpot;
+    d.slot = gameStat->GetExistWorkSpot(worker, workSpot);
+    return d;
 }

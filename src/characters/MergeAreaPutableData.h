@@ -5,7 +5,6 @@
 // Dropping a held worker on the merge area: it stays where it was let go.
 class MergeAreaPutableData : public CharacterPutableData {
 public:
-    bool OnTouchCharacterEnded(Tamsel::Entity* entity, CharacterComponent* characterComponent,
-                               const platform::RaycastHit& hit, GameStat* gameStat,
-                               Tamsel::GameEvent* gameEvent) override;
+    DropDecision Decide(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                        const platform::RaycastHit& hit, GameStat* gameStat) const override;
 };

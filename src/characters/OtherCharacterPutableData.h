@@ -6,7 +6,6 @@
 // counts as a drop on its work spot.
 class OtherCharacterPutableData : public CharacterPutableData {
 public:
-    bool OnTouchCharacterEnded(Tamsel::Entity* entity, CharacterComponent* characterComponent,
-                               const platform::RaycastHit& hit, GameStat* gameStat,
-                               Tamsel::GameEvent* gameEvent) override;
+    DropDecision Decide(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                        const platform::RaycastHit& hit, GameStat* gameStat) const override;
 };

@@ -6,7 +6,6 @@
 // it with a worker of its kind; a locked spot refuses it.
 class WorkSpotPutableData : public CharacterPutableData {
 public:
-    bool OnTouchCharacterEnded(Tamsel::Entity* entity, CharacterComponent* characterComponent,
-                               const platform::RaycastHit& hit, GameStat* gameStat,
-                               Tamsel::GameEvent* gameEvent) override;
+    DropDecision Decide(Tamsel::Entity* entity, CharacterComponent* characterComponent,
+                        const platform::RaycastHit& hit, GameStat* gameStat) const override;
 };

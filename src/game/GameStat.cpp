@@ -2,6 +2,7 @@
 #include "game/ResourcesData.h"
 
 #include "characters/CharacterComponent.h"
+#include "characters/MergeAreaFootprint.h"
 #include "characters/MergeCandidate.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/Entity.h"
@@ -88,9 +89,11 @@ std::string GameStat::ConvertNumberTextUnit(float number) {
 glm::vec3 GameStat::GetRandomPositionOnMergeSpot() {
     const glm::vec3 p = mergeAreaEntity->transform->GetPosition() * xz;
     const glm::vec3 size = mergeAreaCollider ? mergeAreaCollider->GetBounds().Size() : glm::vec3(0.0f);
+    // Inside the border: a worker drawn at the very edge would stand half off the area.
+    const glm::vec2 reach = MergeAreaFootprint::HalfReach(size);
     // x first, then z: a seed gives the same spot on every platform.
-    const float dx = platform::Random::Range(-0.5f * size.x, 0.5f * size.x);
-    const float dz = platform::Random::Range(-0.5f * size.z, 0.5f * size.z);
+    const float dx = platform::Random::Range(-reach.x, reach.x);
+    const float dz = platform::Random::Range(-reach.y, reach.y);
     return p + glm::vec3(dx, 0.0f, dz);
 }
 

@@ -25,7 +25,7 @@ std::uint64_t Fnv1a(const std::string& bytes) {
     return hash;
 }
 
-constexpr std::uint64_t pinnedHash = 0xa174924211461e5bull;
+constexpr std::uint64_t pinnedHash = 0xdeedbd2a38eb873bull;
 
 TEST(PinnedRun, AFixedReplayOfTheShippedLevelEndsInTheKnownRecord) {
     support::TempFolder dir{"pinned"};
@@ -37,10 +37,10 @@ TEST(PinnedRun, AFixedReplayOfTheShippedLevelEndsInTheKnownRecord) {
     ASSERT_FALSE(record.empty());
     // The figures a reader checks first, so a moved hash says at once what moved.
     const nlohmann::json j = nlohmann::json::parse(record);
-    EXPECT_EQ(j["money"], 429309);
-    EXPECT_EQ(j["humanLevel"], 80);
-    EXPECT_EQ(j["existCharacterInfos"].size(), 20u);
-    EXPECT_EQ(j["buildingLevel"]["elements"][0]["value"], 3);
+    EXPECT_EQ(j["money"], 30109);
+    EXPECT_EQ(j["humanLevel"], 70);
+    EXPECT_EQ(j["existCharacterInfos"].size(), 23u);
+    EXPECT_EQ(j["buildingLevel"]["elements"][0]["value"], 2);
     EXPECT_EQ(Fnv1a(record), pinnedHash)
         << "the record is now: " << record << "\nits hash: 0x" << std::hex << Fnv1a(record);
 }

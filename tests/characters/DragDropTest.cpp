@@ -1,4 +1,5 @@
 #include "CharacterFixture.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace {
 
@@ -210,6 +211,79 @@ TEST_F(DragDrop, AWorkerWhoseSpotHasNoFreeSlotGoesToTheMergeArea) {
     const glm::vec3 p = Position(ch);
     EXPECT_NEAR(p.y, 0.0f, 1e-5f);
     EXPECT_TRUE(p.x >= -3.0f && p.x <= 3.0f && p.z >= -3.0f && p.z <= -1.0f) << p.x << "," << p.z;
+}
+
+// What a held worker would be dropped on lights up (the drop's own ray and decision); nothing that
+// would refuse it does, and nothing stays lit once it is let go. Its shadow follows it meanwhile.
+TEST_F(DragDrop, AHeldWorkerLightsUpWhatWouldTakeItUntilItIsLetGo) {
+    CharacterComponent* held = FreeWorker(0, -2, -2);
+    CharacterComponent* partner = FreeWorker(0, 2, -2);
+    CharacterComponent* otherKind = FreeWorker(1, 0, -2);
+    for (CharacterComponent* ch : {held, partner, otherKind})
+        ch->graphic->AddBehaviour<platform::MeshRenderer>();
+    wood->owner->gameObject->AddBehaviour<platform::MeshRenderer>();
+    const auto lit = [](const CharacterComponent* ch) {
+        return ch->graphic->GetBehaviour<platform::MeshRenderer>()->highlight;
+    };
+    const platform::MeshRenderer* woodLook = wood->owner->gameObject->GetBehaviour<platform::MeshRenderer>();
+
+    Press(ScreenOf(held));
+    EXPECT_EQ(held->graphic->GetBehaviour<platform::MeshRenderer>()->shadowAnchor, held->owner->transform);
+    const struct {
+        const char* over;
+        glm::vec2 finger;
+        platform::SceneObject* target;
+    } steps[] = {
+        {"the same kind: the partner", ScreenOf(partner), partner->owner->gameObject},
+        {"another kind on the merge area: refused", ScreenOf(otherKind), nullptr},
+        {"a spot with a free slot", ScreenOfSpot(wood), wood->owner->gameObject},
+        {"a locked spot: refused", ScreenOfSpot(rock), nullptr},
+        {"the merge area", Screen({1.0f, 0.0f, -2.5f}), mergeArea->gameObject},
+        {"nothing", Screen(emptyGround), nullptr},
+    };
+    rockLock->isLock = true;
+    for (const auto& step : steps) {
+        MoveTo(step.finger);
+        Frame();
+        EXPECT_EQ(control->dropTarget, step.target) << step.over;
+        EXPECT_EQ(lit(partner) > 0.0f, step.target == partner->owner->gameObject) << step.over;
+        EXPECT_EQ(woodLook->highlight > 0.0f, step.target == wood->owner->gameObject) << step.over;
+        EXPECT_EQ(lit(otherKind), 0.0f) << step.over;
+    }
+    MoveTo(ScreenOf(partner));
+    Frame();
+    ASSERT_GT(lit(partner), 0.0f);
+    Release(ScreenOf(partner));
+    EXPECT_EQ(control->dropTarget, nullptr);
+    EXPECT_EQ(lit(partner), 0.0f);
+    EXPECT_EQ(held->graphic->GetBehaviour<platform::MeshRenderer>()->shadowAnchor, nullptr);
+}
+
+// Free workers never hang over the merge area's edge (6 x 2 around z = -2: 0.6 in from the sides,
+// 0.4 from front and back).
+TEST_F(DragDrop, ALetGoOverTheMergeAreasBorderStepsInside) {
+    CharacterComponent* ch = FreeWorker(0, 0, -2);
+    Drag(ch, Screen({2.95f, 0.0f, -2.95f}));
+    const glm::vec3 p = Position(ch);
+    EXPECT_NEAR(p.x, 2.4f, 1e-4f);
+    EXPECT_NEAR(p.z, -2.6f, 1e-4f);
+    EXPECT_EQ(ch->currentState, CharacterState::Free);
+}
+
+// Caught in the air on its way home and let go over nothing again, a worker still goes home: it
+// does not stay standing where the finger caught it.
+TEST_F(DragDrop, AWorkerCaughtOnItsWayHomeStillGoesHome) {
+    CharacterComponent* ch = FreeWorker(0, -2, -2);
+    const glm::vec3 home = Position(ch);
+    Drag(ch, Screen(emptyGround));
+    Frames(10);
+    Press(ScreenOf(ch));
+    ASSERT_TRUE(stat.isTouchingCharacter);
+    EXPECT_EQ(ch->initPos, home);
+    Release(Screen(emptyGround));
+    Settle();
+    EXPECT_LT(glm::distance(Position(ch), home), 1e-4f);
+    EXPECT_EQ(ch->currentState, CharacterState::Free);
 }
 
 } // namespace

@@ -56,6 +56,9 @@ TEST_P(DropTable, DecidesAsTheTableSays) {
         };
     platform::RaycastHit hit;
     hit.point = {1.0f, 0.1f, -2.0f};
+    // The held worker's highlight asks the same question first; asking changes nothing.
+    EXPECT_EQ(drop.strategy->Decide(drop.target, drop.held, hit, &stat).Handled(), row.handled);
+    EXPECT_TRUE(raised.empty());
     EXPECT_EQ(drop.strategy->OnTouchCharacterEnded(drop.target, drop.held, hit, &stat, &Events()),
               row.handled);
     std::vector<std::string> expected;

@@ -77,7 +77,8 @@ TEST_F(SkyDrop, TheWorkerListKeepsSpawnOrderThroughRemovals) {
     EXPECT_EQ(stat.characterComponents, (std::vector<CharacterComponent*>{a, c, b}));
 }
 
-TEST_F(SkyDrop, RandomPointsLieInTheColliderFootprintAroundTheEntityAtHeightZero) {
+// Inside the border: 0.6 off each side of the 6 wide area, 40% of the half depth of the 2 deep one.
+TEST_F(SkyDrop, RandomPointsLieInTheColliderFootprintLessItsBorderAroundTheEntityAtHeightZero) {
     mergeArea->transform->SetPosition({1.0f, 3.0f, -2.0f});
     auto* box = static_cast<platform::BoxCollider*>(stat.mergeAreaCollider);
     box->center = {5.0f, 0.0f, 0.0f}; // the footprint's size counts, not its centre
@@ -89,12 +90,14 @@ TEST_F(SkyDrop, RandomPointsLieInTheColliderFootprintAroundTheEntityAtHeightZero
         low = glm::min(low, p);
         high = glm::max(high, p);
     }
-    EXPECT_GE(low.x, -2.0f);
-    EXPECT_LE(high.x, 4.0f);
-    EXPECT_GE(low.z, -3.0f);
-    EXPECT_LE(high.z, -1.0f);
+    EXPECT_GE(low.x, -1.4f);
+    EXPECT_LE(high.x, 3.4f);
+    EXPECT_GE(low.z, -2.6f);
+    EXPECT_LE(high.z, -1.4f);
     EXPECT_LT(low.x, -1.0f); // spread over the footprint, not stuck at its middle
     EXPECT_GT(high.x, 3.0f);
+    EXPECT_LT(low.z, -2.4f);
+    EXPECT_GT(high.z, -1.6f);
 
     box->size = {0.0f, 0.1f, 0.0f};
     EXPECT_EQ(stat.GetRandomPositionOnMergeSpot(), glm::vec3(1.0f, 0.0f, -2.0f));

@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiDump.h"
 
 #include <gtest/gtest.h>
@@ -263,4 +264,33 @@ TEST_F(UiPointer, DumpListsVisibleButtonsAndTexts) {
             R"({"name":"Title","rect":[120.0,919.5,300.0,40.5],"interactable":false,"text":"Merge \"wood\""})",
             R"({"name":"Price","rect":[270.0,480.0,0.0,0.0],"interactable":false,"text":"$ 50"})",
         }));
+}
+
+// Labels that hide when crowded: where two would overlap on the screen only the one nearer the
+// camera is drawn; a label without the flag, or one clear of the crowd, always is.
+TEST_F(UiPointer, OfCrowdedWorldLabelsOnlyTheNearestShows) {
+    scene->CreateObject("Camera")->AddBehaviour<Camera>();
+    const auto label = [&](const char* name, glm::vec3 at, bool crowdShy) {
+        SceneObject* o = scene->CreateObject(name);
+        o->transform.localPosition = at;
+        auto* t = o->AddBehaviour<Text>();
+        t->text = "Lv 1";
+        t->fontSize = 20;
+        t->worldSpace = true;
+        t->hideWhenCrowded = crowdShy;
+        return o;
+    };
+    label("Near", {0.0f, 0.0f, 10.0f}, true);
+    SceneObject* behind = label("Behind", {0.02f, 0.01f, 12.0f}, true);
+    label("Aside", {3.0f, 0.0f, 10.0f}, true);
+    label("Plain", {0.01f, 0.0f, 11.0f}, false);
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (const UiElement& e : UiDrawList::Build(*scene))
+            if (e.worldSpace) names.push_back(e.object->name);
+        return names;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Near", "Aside", "Plain"}));
+    behind->transform.localPosition.z = 8.0f; // now in front: it shows, the other one hides
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Behind", "Aside", "Plain"}));
 }

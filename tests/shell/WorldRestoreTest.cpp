@@ -267,10 +267,10 @@ TEST_F(WorldRestore, WorkersSavedOnOneSpotTakeItsFreeSlotsInSlotOrder) {
 }
 
 TEST_F(WorldRestore, AWorkerOnTheMergeAreaIsRestoredFreeAtARandomPoseOnIt) {
-    // The draws: x, then z, then the heading.
+    // The draws: x, then z (0.6 inside the 4 x 6 area's border), then the heading.
     platform::Random::InitState(21);
-    const float dx = platform::Random::Range(-2.0f, 2.0f);
-    const float dz = platform::Random::Range(-3.0f, 3.0f);
+    const float dx = platform::Random::Range(-1.4f, 1.4f);
+    const float dz = platform::Random::Range(-2.4f, 2.4f);
     const float heading = platform::Random::Range(-180.0f, 180.0f);
     platform::Random::InitState(21);
     Restore(

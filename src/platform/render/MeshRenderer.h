@@ -17,6 +17,14 @@ public:
     glm::vec4 color{1.0f};
     // Draw a soft round shadow on the ground under it.
     bool castShadow = false;
+    // Run-time looks, not content. How far it is drawn towards white (0-1; a drop target under
+    // the finger lights up).
+    float highlight = 0.0f;
+    // When set, the shadow lies as if the body, slid along the camera's ray through this
+    // transform, hung a little above the ground: on the screen just below the body wherever it
+    // is lifted to (for a worker held up towards the lens), not far below it. Not owned; cleared
+    // before the transform goes.
+    const Transform* shadowAnchor = nullptr;
 
     const Mesh& GetMesh() const { return mesh ? *mesh : Mesh::Primitive(primitive); }
     Bounds GetBounds() const override;

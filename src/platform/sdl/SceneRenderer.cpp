@@ -77,6 +77,8 @@ void main() {
 // A shadow under something higher than this above the ground fades to its faintest.
 constexpr float shadowFadeHeight = 6.0f;
 constexpr float shadowStrength = 0.5f;
+// How high a body with a shadow anchor seems to hang above the ground (see MeshRenderer).
+constexpr float liftedShadowHeight = 1.0f;
 // A blob's half-axes over its caster's half-widths: a little past the caster's edge, since every
 // blob pixel is a blended one.
 constexpr float shadowReach = 1.2f;
@@ -294,11 +296,15 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
         if (!r || !r->IsActiveAndEnabled()) continue;
         const glm::mat4 model = r->transform->LocalToWorldMatrix();
         const Bounds bounds = TransformBounds(model, r->GetMesh().bounds);
-        if (r->castShadow && r->color.w > 0.0f) AddShadowBlob(*r, bounds, frustum);
+        if (r->castShadow && r->color.w > 0.0f) AddShadowBlob(*r, bounds, frustum, eye);
         if (r->color.w <= 0.0f || !frustum.Sees(bounds)) continue;
         const GpuMesh* gpu = MeshFor(*r, model, (viewProj * glm::vec4(bounds.center, 1.0f)).w);
         if (gpu->indexCount == 0) continue;
-        DrawItem item{gpu, model, r->color, glm::length(bounds.center - eye)};
+        glm::vec4 color = r->color;
+        if (r->highlight > 0.0f)
+            color =
+                glm::vec4(glm::mix(glm::vec3(color), glm::vec3(1.0f), std::min(r->highlight, 1.0f)), color.w);
+        DrawItem item{gpu, model, color, glm::length(bounds.center - eye)};
         (r->color.w < 1.0f ? blended : opaque).push_back(item);
     }
     // One draw per mesh; depth testing makes the order free for opaque meshes, and near to far
@@ -311,13 +317,26 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 }
 
-void SceneRenderer::AddShadowBlob(const MeshRenderer& r, const Bounds& bounds, const Frustum& frustum) {
-    const float height = bounds.Min().y - groundHeight;
+void SceneRenderer::AddShadowBlob(const MeshRenderer& r, const Bounds& bounds, const Frustum& frustum,
+                                  const glm::vec3& eye) {
+    float height = bounds.Min().y - groundHeight;
+    glm::vec2 shift(0.0f);
+    if (r.shadowAnchor) {
+        const glm::vec3 a = r.shadowAnchor->GetPosition();
+        const float lifted = groundHeight + liftedShadowHeight;
+        if (eye.y > a.y && a.y > lifted) {
+            // The body slides down the view ray until it hangs just above the ground: the same
+            // place on the screen, its shadow a little below it there, the parts kept round it.
+            const glm::vec3 v = eye + (a - eye) * ((eye.y - lifted) / (eye.y - a.y));
+            shift = {v.x - a.x, v.z - a.z};
+            height = bounds.Min().y - a.y + liftedShadowHeight;
+        }
+    }
     // Round under a round caster, long under a long one (a fence rail).
     const glm::vec2 reach = glm::vec2(bounds.extents.x, bounds.extents.z) * shadowReach;
     if (height <= -bounds.extents.y || !(std::max(reach.x, reach.y) > 0.0f)) return;
     const float fade = std::clamp(1.0f - std::max(height, 0.0f) / shadowFadeHeight, 0.3f, 1.0f);
-    const glm::vec3 at(bounds.center.x, groundHeight + 0.01f, bounds.center.z);
+    const glm::vec3 at(bounds.center.x + shift.x, groundHeight + 0.01f, bounds.center.z + shift.y);
     const Bounds blobBounds(at, glm::vec3(reach.x * 2.0f, 0.0f, reach.y * 2.0f));
     if (!frustum.Sees(blobBounds)) return;
     blobs.push_back({at, reach, shadowStrength * fade * std::min(r.color.w, 1.0f)});

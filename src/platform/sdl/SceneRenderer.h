@@ -21,7 +21,9 @@ namespace platform::sdl {
 
 // Draws the scene's mesh renderers as the camera sees them: one lit program, one vertex buffer
 // per primitive kind, data meshes uploaded when their revision changes, and a soft round blob
-// on the ground under every renderer that casts a shadow (one for a body of many parts). Each
+// on the ground under every renderer that casts a shadow (one for a body of many parts; a body
+// with a shadow anchor casts along the view, see MeshRenderer). Highlighted renderers are drawn
+// towards white. Each
 // frame's per-object data goes up in one instance buffer and every run of one mesh is one
 // instanced draw, and round meshes small on screen are drawn coarser: on a software driver the
 // draw calls and then the triangles are what grow with the scene. Needs a current GL 3.3 context.
@@ -92,7 +94,8 @@ private:
 
     // The steps of a frame's Draw, in order.
     void CollectItems(const Scene& scene, const glm::mat4& viewProj, const glm::vec3& eye);
-    void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum);
+    void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum,
+                       const glm::vec3& eye);
     void MergeShadowBlobs();
     void UploadInstances();
     void UseProgram(const Scene& scene, const glm::mat4& viewProj);

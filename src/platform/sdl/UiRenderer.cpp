@@ -149,10 +149,27 @@ void UiRenderer::AddRect(const Rect& rect, float radius, glm::vec4 color) {
         runs.push_back({false, 0, first, 6});
 }
 
+namespace {
+
+// Where the rim's copies of a line go: eight directions round the letter, diagonals pulled in so
+// the rim is round.
+constexpr glm::vec2 rimDirections[] = {{1, 0},
+                                       {-1, 0},
+                                       {0, 1},
+                                       {0, -1},
+                                       {0.707f, 0.707f},
+                                       {-0.707f, 0.707f},
+                                       {0.707f, -0.707f},
+                                       {-0.707f, -0.707f}};
+
+} // namespace
+
 void UiRenderer::AddText(const Text& text, const Rect& rect, float alpha, float scale) {
     if (!font || text.text.empty() || text.fontSize <= 0 || !(scale > 0.0f)) return;
     const glm::vec4 color(glm::vec3(text.color), text.color.w * alpha);
     if (!(color.w > 0.0f)) return;
+    const glm::vec4 rimColor(glm::vec3(text.outlineColor), text.outlineColor.w * alpha);
+    const float rim = rimColor.w > 0.0f ? std::max(text.outlineWidth, 0.0f) * scale : 0.0f;
     // Atlases come in power-of-two steps of the scale, so a label that pops in and out does not
     // bake a new atlas every frame; the rest of the scale stretches the quads.
     const float bucket = std::exp2(std::round(std::log2(scale)));
@@ -183,16 +200,23 @@ void UiRenderer::AddText(const Text& text, const Rect& rect, float alpha, float 
             std::round(top - Font::Ascent(atlas) * k - lineHeight * static_cast<float>(line));
         lineQuads.clear();
         font->LayoutLine(atlas, s, 0.0f, 0.0f, lineQuads);
-        for (const GlyphQuad& q : lineQuads) {
-            const float x0 = x + q.x0 * k, x1 = x + q.x1 * k, y0 = baseline + q.y0 * k,
-                        y1 = baseline + q.y1 * k;
-            const auto v = [&](float px, float py, float u, float w) {
-                return TextVertex{px, py, u, w, color.x, color.y, color.z, color.w};
-            };
-            glyphs.insert(glyphs.end(),
-                          {v(x0, y0, q.u0, q.v0), v(x1, y0, q.u1, q.v0), v(x1, y1, q.u1, q.v1),
-                           v(x0, y0, q.u0, q.v0), v(x1, y1, q.u1, q.v1), v(x0, y1, q.u0, q.v1)});
-        }
+        const auto emit = [&](glm::vec2 offset, const glm::vec4& c) {
+            for (const GlyphQuad& q : lineQuads) {
+                const float x0 = x + offset.x + q.x0 * k, x1 = x + offset.x + q.x1 * k,
+                            y0 = baseline + offset.y + q.y0 * k, y1 = baseline + offset.y + q.y1 * k;
+                const auto v = [&](float px, float py, float u, float w) {
+                    return TextVertex{px, py, u, w, c.x, c.y, c.z, c.w};
+                };
+                glyphs.insert(glyphs.end(),
+                              {v(x0, y0, q.u0, q.v0), v(x1, y0, q.u1, q.v0), v(x1, y1, q.u1, q.v1),
+                               v(x0, y0, q.u0, q.v0), v(x1, y1, q.u1, q.v1), v(x0, y1, q.u0, q.v1)});
+            }
+        };
+        // The rim first, the letters over it.
+        if (rim > 0.0f)
+            for (const glm::vec2 d : rimDirections)
+                emit(d * rim, rimColor);
+        emit(glm::vec2(0.0f), color);
     }
     const GLsizei count = static_cast<GLsizei>(glyphs.size()) - first;
     if (count == 0) return;

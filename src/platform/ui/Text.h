@@ -26,6 +26,13 @@ public:
     bool raycastTarget = false;
     bool worldSpace = false;
     float referenceWidth = 0.0f; // world labels only; 0: fixed pixels
+    // A rim of this colour round every letter, outlineWidth pixels wide (scaled as fontSize is), so
+    // the text reads on any ground: light letters, dark rim. Width 0 or a clear colour: no rim.
+    glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 0.0f;
+    // World labels only: where such labels would overlap on the screen, only the one nearest the
+    // camera shows (a held worker's comes nearest), so a crowd never shows a smear of letters.
+    bool hideWhenCrowded = false;
 
     template <class V>
     void Fields(V& v) {
@@ -36,6 +43,9 @@ public:
         v("raycastTarget", raycastTarget);
         v("worldSpace", worldSpace);
         v("referenceWidth", referenceWidth);
+        v("outlineColor", outlineColor);
+        v("outlineWidth", outlineWidth);
+        v("hideWhenCrowded", hideWhenCrowded);
     }
 
     // What a world label's size and letters are multiplied by on this screen.
@@ -44,6 +54,12 @@ public:
     // Where the label is on the screen, pixels, origin bottom left. False when it has no place
     // there (a screen label without a RectTransform; a world label behind or without a camera).
     bool GetScreenRect(Rect& out) const;
+    // A world label's distance from the camera along its view, or a negative number when it has
+    // no place on the screen.
+    float ViewDepth() const;
+    // About what its letters cover on the screen, centred on `rect` (from GetScreenRect): a line
+    // of average letters, the rim included. For telling crowded labels apart without a font.
+    Rect ApproximateInkRect(const Rect& rect) const;
 };
 
 // Content names alignments "left", "center", "right" (numbers 0-2 are read too).

@@ -44,6 +44,40 @@ void Visit(SceneObject& o, int sortingOrder, std::vector<UiElement>& out) {
         Visit(*o.transform.children[i]->gameObject, sortingOrder, out);
 }
 
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Of the world labels that hide when crowded, drops each that would overlap one nearer the camera.
+void HideCrowdedLabels(std::vector<UiElement>& out) {
+    struct Label {
+        size_t index;
+        float depth;
+        Rect ink;
+    };
+    std::vector<Label> labels;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const UiElement& e = out[i];
+        if (e.worldSpace && e.text->hideWhenCrowded && e.alpha > 0.0f)
+            labels.push_back({i, e.text->ViewDepth(), e.text->ApproximateInkRect(e.rect)});
+    }
+    if (labels.size() < 2) return;
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const Label& a, const Label& b) { return a.depth < b.depth; });
+    std::vector<bool> hidden(out.size(), false);
+    std::vector<Rect> shown;
+    for (const Label& l : labels) {
+        if (std::any_of(shown.begin(), shown.end(), [&](const Rect& r) { return Overlap(r, l.ink); }))
+            hidden[l.index] = true;
+        else
+            shown.push_back(l.ink);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!hidden[i]) out[kept++] = out[i];
+    out.resize(kept);
+}
+
 } // namespace
 
 std::vector<UiElement> UiDrawList::Build(const Scene& scene) {
@@ -63,6 +97,7 @@ std::vector<UiElement> UiDrawList::Build(const Scene& scene) {
         Canvas* c = o->GetBehaviour<Canvas>();
         if (c && c->enabled && Canvas::RootOf(*o) == c) roots.push_back(c);
     }
+    HideCrowdedLabels(out);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : roots)

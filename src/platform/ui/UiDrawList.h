@@ -32,6 +32,8 @@ struct UiElement {
 // in scene order; then the root canvases by sortingOrder, each depth first in child order, an
 // object's image below its text. Screen-space objects need an enabled canvas and a
 // RectTransform. Elements of alpha 0 are listed: they draw nothing but still catch pointers.
+// World labels that hide when crowded are left out where one nearer the camera would overlap
+// them (that walk is quadratic in such labels on screen).
 class UiDrawList {
 public:
     static std::vector<UiElement> Build(const Scene& scene);
