@@ -2,16 +2,23 @@
 
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "runtime/Event.h"
 
 // One of the two area move buttons of the play screen.
 class AreaMoveButton : public platform::SceneBehaviour {
 public:
     platform::Button* button = nullptr;
-    platform::SceneObject* exclamationIcon = nullptr; // scene data; no code drives it
+    platform::SceneObject* exclamationIcon = nullptr;     // scene data; no code drives it
+    Tamsel::Event<AreaMoveButton*> onClickAreaMoveButton; // runtime wiring, not content
 
     template <class V>
     void Fields(V& v) {
         v("button", button);
         v("exclamationIcon", exclamationIcon);
+    }
+
+    // Wires the button's press to onClickAreaMoveButton.
+    void Awake() override {
+        if (button) button->onPress += [this] { onClickAreaMoveButton.Invoke(this); };
     }
 };

@@ -1,5 +1,6 @@
 #include "economy/GameRuleSystem.h"
 
+#include "characters/TouchRay.h"
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
 #include "economy/AreaMoveButton.h"
@@ -7,6 +8,7 @@
 #include "economy/EffectSpawnUI.h"
 #include "economy/GamePlayUI.h"
 #include "economy/MoneyEffectComponent.h"
+#include "economy/ObjectLockComponent.h"
 #include "economy/TapEffectGroup.h"
 #include "economy/UpgradeData.h"
 #include "platform/math/Math.h"
@@ -61,12 +63,15 @@ void GameRuleSystem::SetupEvents() {
     gameEvent->onMoneyGetAnimation +=
         [this](std::int64_t amount) { MoneyGetAnimationOnRocketFireActivate(amount); };
     gameEvent->onUnlockObjectByMoney += [this](int price) { ConsumeMoney(price); };
+    // An opened lock may open a neighbouring area.
+    gameEvent->onUnlockObject += [this] { UpdateAreaMoveButtons(gameStat->currentArea); };
 }
 
 void GameRuleSystem::OnLoaded() {
     SetText(MoneyText(), BalanceText(gameStat->currentMoney));
     gameEvent->onFluctuateMoney.Invoke();
     getMoneyAmountOnSecond.insert(getMoneyAmountOnSecond.end(), 10, 0.0f);
+    ConnectAreaMoveButtons();
 }
 
 void GameRuleSystem::OnUpdate(float deltaTime) {
@@ -216,7 +221,7 @@ platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t g
         platform::Transform* moved = label->rectTransform->transform;
         if (platform::Text* moneyText = MoneyText()) moved->SetParent(moneyText->transform, true);
         moved->localScale = glm::vec3(0.0f);
-        label->rectTransform->anchoredPosition = {0.0f, -170.0f};
+        label->rectTransform->anchoredPosition = {0.0f, bonusLabelOffsetY};
     }
     SetText(labelText, "+ $" + std::to_string(getMoneyAmount));
     if (animator) animator->Play("Activate");
@@ -224,12 +229,12 @@ platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t g
     timeCount = 0.0f;
     do {
         timeCount += TweenSystem::currentFrame();
-        const float share = std::max(0.0f, 1.0f - timeCount / 4.0f);
+        const float share = std::max(0.0f, 1.0f - timeCount / bonusCountDuration);
         const std::int64_t remaining = platform::TruncateToInt64(share * static_cast<float>(getMoneyAmount));
         SetText(labelText, "+ $" + std::to_string(remaining));
         SetText(MoneyText(), "$" + BalanceText(SubtractSaturating(gameStat->currentMoney, remaining)));
         co_await platform::NextFrame{};
-    } while (timeCount < 4.0f);
+    } while (timeCount < bonusCountDuration);
 
     SetText(labelText, "+ $0");
     if (animator) animator->Play("Disable");
@@ -262,18 +267,7 @@ void GameRuleSystem::OnOneTouchEnded(glm::vec3 position) {
 
 Tamsel::Entity* GameRuleSystem::CastTouchRay(glm::vec3 position, int layerMask,
                                              platform::RaycastHit& hit) const {
-    hit = platform::RaycastHit();
-    const platform::Camera* camera = gameStat->mainCamera;
-    if (!camera) return nullptr;
-    const platform::Ray ray = camera->ScreenPointToRay(position);
-    // The camera's own scene is the one it sees; a camera outside any scene casts in the running one.
-    const platform::Scene* scene = camera->gameObject ? camera->gameObject->scene : nullptr;
-    const bool any = scene
-                         ? platform::Physics::Raycast(*scene, ray, hit, gameStat->maxCastDistance, layerMask)
-                         : platform::Physics::Raycast(ray, hit, gameStat->maxCastDistance, layerMask);
-    if (!any || !hit.collider || !hit.collider->gameObject) return nullptr;
-    const auto* entityComponent = hit.collider->gameObject->GetBehaviour<Tamsel::EntityComponent>();
-    return entityComponent ? entityComponent->owner.get() : nullptr;
+    return TouchRay::Cast(*gameStat, position, layerMask, hit);
 }
 
 void GameRuleSystem::StartBoost() {
@@ -304,7 +298,7 @@ void GameRuleSystem::UpdateTapEffects(float deltaTime) {
 void GameRuleSystem::OnClickAreaMoveButton(bool isLeft) {
     if (isAreaMoving || !gameStat->currentArea) return;
     Area* target = isLeft ? gameStat->currentArea->leftArea : gameStat->currentArea->rightArea;
-    if (!target) return;
+    if (!IsAreaOpen(target)) return;
     if (GamePlayUI* ui = gameStat->gamePlayUI) {
         ShowButton(ui->leftAreaMoveButton, false);
         ShowButton(ui->rightAreaMoveButton, false);
@@ -321,6 +315,24 @@ void GameRuleSystem::OnFinishAreaMovement(Area* area) {
 
 void GameRuleSystem::UpdateAreaMoveButtons(Area* area) {
     if (!area || area != gameStat->currentArea || !gameStat->gamePlayUI) return;
-    ShowButton(gameStat->gamePlayUI->leftAreaMoveButton, area->leftArea != nullptr);
-    ShowButton(gameStat->gamePlayUI->rightAreaMoveButton, area->rightArea != nullptr);
+    ShowButton(gameStat->gamePlayUI->leftAreaMoveButton, IsAreaOpen(area->leftArea));
+    ShowButton(gameStat->gamePlayUI->rightAreaMoveButton, IsAreaOpen(area->rightArea));
+}
+
+bool GameRuleSystem::IsAreaOpen(const Area* area) {
+    if (!area) return false;
+    const ObjectLockComponent* lock = area->lock ? area->lock->FindComponent<ObjectLockComponent>() : nullptr;
+    return !lock || !lock->isLock;
+}
+
+void GameRuleSystem::ConnectAreaMoveButtons() {
+    GamePlayUI* ui = gameStat->gamePlayUI;
+    if (!ui) return;
+    if (ui->leftAreaMoveButton)
+        ui->leftAreaMoveButton->onClickAreaMoveButton += [this](AreaMoveButton*) { OnClickAreaMoveButton(true); };
+    if (ui->rightAreaMoveButton)
+        ui->rightAreaMoveButton->onClickAreaMoveButton +=
+            [this](AreaMoveButton*) { OnClickAreaMoveButton(false); };
+    // Shown only once a neighbour is open: a level of one area shows neither.
+    UpdateAreaMoveButtons(gameStat->currentArea);
 }

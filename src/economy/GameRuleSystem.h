@@ -31,6 +31,10 @@ public:
     static constexpr const char* DOLLAR_TEXT = "$ ";
     static constexpr const char* MONEY_PERSEC_TEXT = " / s";
     static constexpr float moneyUpdatePeriod = 0.5f; // seconds of a count-up
+    // Where the bonus label starts, below the money text it is moved under (UI units).
+    static constexpr float bonusLabelOffsetY = -170.0f;
+    // Seconds the bonus label takes to count down while the money text counts up to the balance.
+    static constexpr float bonusCountDuration = 4.0f;
 
     static inline const int animationTimeParam = platform::Shader::PropertyToID("_AnimateTime");
 
@@ -55,10 +59,14 @@ public:
     // Adds and saves the bonus at once; the routine it starts animates only the money text.
     void MoneyGetAnimationOnRocketFireActivate(std::int64_t getMoneyAmount);
 
-    // Nothing in the game calls it: the buttons are not connected (left, true; right, false).
+    // The press of an area move button (left, true; right, false): flies to that open neighbour.
     void OnClickAreaMoveButton(bool isLeft);
     void OnFinishAreaMovement(Area* area);
+    // Shows each button exactly when its neighbour of `area` exists and is open.
     void UpdateAreaMoveButtons(Area* area);
+    // Open: the area has no lock, or its lock entity has no ObjectLockComponent or one that is
+    // unlocked. A null area is not open.
+    static bool IsAreaOpen(const Area* area);
 
     platform::Routine CountupMoneyTextIE(std::int64_t targetMoney, std::int64_t prevMoney);
     platform::Routine MoneyGetAnimationOnRocketFireIE(std::int64_t getMoneyAmount);
@@ -78,4 +86,6 @@ private:
     // The balance as the money text shows it: the number text without a bare ".0".
     std::string BalanceText(std::int64_t money) const;
     void HandToTweens(platform::Routine routine);
+    // Wires both area move buttons to OnClickAreaMoveButton and sets them for the current area.
+    void ConnectAreaMoveButtons();
 };

@@ -1,14 +1,15 @@
 #include "economy/UpgradeSystem.h"
 
+#include "characters/CharacterComponent.h"
 #include "economy/UpgradeButton.h"
 #include "economy/UpgradeData.h"
 #include "economy/UpgradeType.h"
 #include "economy/UpgradeUI.h"
-#include "platform/animation/Animator.h"
-#include "platform/math/Math.h"
 #include "game/GameEvent.h"
 #include "game/GameStat.h"
 #include "game/ResourcesData.h"
+#include "platform/animation/Animator.h"
+#include "platform/math/Math.h"
 #include "shell/SaveData.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ const ResourcesData& HoldTiming(const ResourcesData* resources) {
 
 bool IsPriced(UpgradeType type) {
     return type == UpgradeType::AddCharacter || type == UpgradeType::Incomeup;
+}
+
+bool IsBounded(const UpgradeData* addHumanData) {
+    return addHumanData && addHumanData->maxFreeCharacters >= 0;
 }
 
 } // namespace
@@ -205,8 +210,30 @@ bool UpgradeSystem::CanAfford(const UpgradeData& data) const {
     return gameStat->currentMoney >= data.currentMoney;
 }
 
+bool UpgradeSystem::CanBuy(UpgradeType upgradeType, const UpgradeData& data) const {
+    if (upgradeType == UpgradeType::AddCharacter && IsMergeAreaFull()) return false;
+    return CanAfford(data);
+}
+
+bool UpgradeSystem::IsMergeAreaFull() const {
+    const UpgradeData* data = gameStat->addHumanData;
+    if (!IsBounded(data)) return false;
+    // Free: on the merge area, neither held nor at a work spot. A worker still falling in (or
+    // merging) counts too: otherwise a fast hold buys past the bound before the first one lands.
+    int free = 0;
+    for (const CharacterComponent* ch : gameStat->characterComponents)
+        if (ch && ch->currentState != CharacterState::Hold && ch->currentState != CharacterState::Work &&
+            !ch->currentWorkSpot)
+            ++free;
+    return free >= data->maxFreeCharacters;
+}
+
 void UpgradeSystem::ShowPrice(UpgradeButton* button, const UpgradeData& data) const {
-    if (button->text) button->text->text = consumeText + gameStat->ConvertNumberTextUnit(data.currentMoney);
+    if (!button->text) return;
+    if (button->upgradeType == UpgradeType::AddCharacter && IsMergeAreaFull())
+        button->text->text = fullText;
+    else
+        button->text->text = consumeText + gameStat->ConvertNumberTextUnit(data.currentMoney);
 }
 
 // --- Load --------------------------------------------------------------------------------------
@@ -226,7 +253,7 @@ void UpgradeSystem::OnLoaded() {
             button->SetEnabled(gameStat->CheckIsMergeAble());
         } else if (const UpgradeData* data = PriceLine(button->upgradeType)) {
             ShowPrice(button, *data);
-            button->SetEnabled(CanAfford(*data));
+            button->SetEnabled(CanBuy(button->upgradeType, *data));
         } else if (IsPriced(button->upgradeType)) {
             button->SetEnabled(false); // a line the scene does not name: nothing to buy
         }
@@ -297,7 +324,7 @@ void UpgradeSystem::Purchase(UpgradeButton* button) {
 void UpgradeSystem::PurchaseAddCharacter(UpgradeButton* button) {
     UpgradeData* data = gameStat->addHumanData;
     if (!data || !gameStat->saveData) return;
-    if (!CanAfford(*data)) { // an enabled flag that is out of date is corrected, not trusted
+    if (!CanBuy(UpgradeType::AddCharacter, *data)) { // an out-of-date enabled flag is corrected, not trusted
         RefreshPriceButtons();
         return;
     }
@@ -345,7 +372,10 @@ void UpgradeSystem::RefreshPriceButtons() const {
     for (UpgradeButton* button : gameStat->upgradeUI->upgradeButtons) {
         if (!button || !IsPriced(button->upgradeType)) continue;
         const UpgradeData* data = PriceLine(button->upgradeType);
-        button->SetEnabled(data && CanAfford(*data));
+        // A bounded add-worker line flips between its price and "Full" with the workers.
+        if (data && button->upgradeType == UpgradeType::AddCharacter && IsBounded(data))
+            ShowPrice(button, *data);
+        button->SetEnabled(data && CanBuy(button->upgradeType, *data));
     }
 }
 
@@ -355,6 +385,7 @@ void UpgradeSystem::OnFluctuateMoney() {
 
 void UpgradeSystem::OnChangedCharactersCondition() {
     if (!gameStat->upgradeUI) return;
+    if (IsBounded(gameStat->addHumanData)) RefreshPriceButtons(); // room on the merge area may have changed
     const bool mergeAble = gameStat->CheckIsMergeAble();
     for (UpgradeButton* button : gameStat->upgradeUI->upgradeButtons)
         if (button && button->upgradeType == UpgradeType::Merge)
@@ -372,7 +403,7 @@ void UpgradeSystem::OnForceInteractiveButton(const std::vector<UpgradeType>& upg
                 button->SetEnabled(forceInteractive && gameStat->CheckIsMergeAble());
             } else if (IsPriced(type)) {
                 const UpgradeData* data = PriceLine(type);
-                button->SetEnabled(forceInteractive && data && CanAfford(*data));
+                button->SetEnabled(forceInteractive && data && CanBuy(type, *data));
             }
         }
     }

@@ -17,9 +17,12 @@ enum class UpgradeType : int;
 //
 // Invariant: after any change of the balance or of a price, a priced button is enabled only
 // while the balance covers its line's price, so a press never buys what the balance cannot pay.
+// The add-worker button is also disabled, and reads "Full", while the merge area holds its line's
+// maxFreeCharacters free workers.
 class UpgradeSystem : public Tamsel::AGameSystem, public Tamsel::IUpdateSystem {
 public:
     static constexpr const char* consumeText = "$ ";
+    static constexpr const char* fullText = "Full"; // the add-worker button while the merge area is full
 
     bool isHoldingButton = false;
     UpgradeButton* holdingButton = nullptr;
@@ -58,6 +61,10 @@ private:
 
     UpgradeData* PriceLine(UpgradeType upgradeType) const;
     bool CanAfford(const UpgradeData& data) const;
+    // The line can buy now: the balance covers the price and, for add-worker, there is room.
+    bool CanBuy(UpgradeType upgradeType, const UpgradeData& data) const;
+    // The add-worker line has a bound and the merge area is at it. Walks every worker.
+    bool IsMergeAreaFull() const;
     void ShowPrice(UpgradeButton* button, const UpgradeData& data) const;
     void RefreshPriceButtons() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EntityComponent.h"
 #include "platform/scene/SceneBehaviour.h"
 #include "platform/scene/Transform.h"
 
@@ -10,6 +11,9 @@ public:
     Area* leftArea = nullptr;
     Area* rightArea = nullptr;
     platform::Transform* cameraTransform = nullptr; // the camera's pose for this area
+    // The lock (an ObjectLockComponent's entity) that keeps the area closed until it opens;
+    // none: the area is open whenever it is reachable as a neighbour.
+    Tamsel::EntityComponent* lock = nullptr;
 
     template <class V>
     void Fields(V& v) {
@@ -17,5 +21,6 @@ public:
         v("leftArea", leftArea);
         v("rightArea", rightArea);
         v("cameraTransform", cameraTransform);
+        v("lock", lock);
     }
 };

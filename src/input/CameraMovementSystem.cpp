@@ -1,13 +1,12 @@
 #include "input/CameraMovementSystem.h"
 
-#include "platform/math/Math.h"
-#include "platform/scene/Transform.h"
 #include "game/Area.h"
 #include "game/GameEvent.h"
 #include "game/GameStat.h"
 #include "game/ResourcesData.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Transform.h"
 #include "services/TweenSystem.h"
-#include "game/ResourcesData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,7 @@ float FlightFactor(const ResourcesData* resources, float share) {
 void CameraMovementSystem::SetupEvents() {
     gameEvent->onOneTouchBegin += [this](glm::vec3 p) { OnOneTouchBegin(p); };
     gameEvent->onOneTouchMove += [this](glm::vec3 p) { OnOneTouchMove(p); };
+    gameEvent->onStartAreaMovement += [this](Area* area) { OnStartAreaMovement(area); };
 }
 
 void CameraMovementSystem::OnLoaded() {
@@ -47,8 +47,18 @@ void CameraMovementSystem::OnOneTouchMove(glm::vec3 touchPos) {
     platform::Transform* camera = gameStat->mainCameraTransform;
     if (!camera) return;
     glm::vec3 position = camera->GetPosition();
-    position.x = std::clamp(position.x - distance * screenToWorldDistance, minCameraX, maxCameraX);
+    const float offset = PanOffset();
+    position.x =
+        std::clamp(position.x - distance * screenToWorldDistance, minCameraX + offset, maxCameraX + offset);
     camera->SetPosition(position);
+}
+
+float CameraMovementSystem::PanOffset() const {
+    const Area* first = gameStat->currentLevel ? gameStat->currentLevel->initArea : nullptr;
+    const Area* current = gameStat->currentArea;
+    if (!first || !current || first == current || !first->cameraTransform || !current->cameraTransform)
+        return 0.0f;
+    return current->cameraTransform->GetPosition().x - first->cameraTransform->GetPosition().x;
 }
 
 void CameraMovementSystem::OnStartAreaMovement(Area* area) {

@@ -8,8 +8,8 @@
 class Area;
 
 // Puts the main camera on the current area's pose at load and pans it sideways with quick
-// one-finger swipes, within fixed world x limits. Also holds the camera flight to another area,
-// which nothing starts in this game: OnStartAreaMovement is deliberately left unsubscribed.
+// one-finger swipes, within world x limits fixed for the level's first area and carried along, as
+// one range, to each other area. Flies the camera to another area when a move starts.
 class CameraMovementSystem : public Tamsel::AGameSystem {
 public:
     static constexpr float cutOffDistance = 30.0f; // pixels between two touch events that move the camera
@@ -26,8 +26,12 @@ public:
     // The swipe pan: the camera moves against the finger, only for quick moves.
     void OnOneTouchMove(glm::vec3 touchPos);
 
-    // Starts the flight to the area (one second). Matches onStartAreaMovement, which it does not handle.
+    // Starts the flight to the area (one second), on onStartAreaMovement.
     void OnStartAreaMovement(Area* area);
     // Eases the camera onto the area's pose, lands on it exactly and raises onFinishedAreaMovement.
     platform::Routine CameraMovementIE(Area* targetArea, float period);
+
+private:
+    // How far the current area's camera x lies from the first area's: 0 in the first area.
+    float PanOffset() const;
 };

@@ -4,19 +4,19 @@
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "production/WorkSlotHelpers.h"
-#include "game/Definition.h"
-#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
-#include "game/GameStat.h"
-#include "game/ResourcesData.h"
 #include "shell/SaveData.h"
 
 #include <limits>
@@ -233,7 +233,8 @@ void BuildingSystem::ResetBuilding(BuildingSpotGroup& group) {
         for (BuildingPartsPerMaterialType& entry : building->buildingPartsPerMaterialType)
             for (platform::SceneObject* part : entry.buildingParts)
                 if (part) part->SetActive(false);
-    if (auto* saved = SavedConditions(*gameStat)) saved->AddHash(group.data1->ID, ReadBuildingConditions(building));
+    if (auto* saved = SavedConditions(*gameStat))
+        saved->AddHash(group.data1->ID, ReadBuildingConditions(building));
 }
 
 void BuildingSystem::CharacterAnimateOnWorkingSpot(BuildingSpotGroup& group, int hash) {
@@ -273,7 +274,7 @@ platform::Routine BuildingSystem::BuildingClearIE(BuildingSpotGroup* group) {
     ActivateClearEffect(*group, true);
     spot->isWaiting = true;
     gameEvent->onVribrate.Invoke(HapticsType::Success);
-    gameEvent->onMoneyGetAnimation.Invoke(clearMoney);
+    gameEvent->onMoneyGetAnimation.Invoke(previous ? previous->reward : clearMoney);
     gameEvent->onClearBuilding.Invoke();
 
     while (spot->clearTimeCount < clearPeriod) {

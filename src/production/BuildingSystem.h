@@ -29,7 +29,7 @@ class Entity;
 class BuildingSystem : public Tamsel::AGameSystem, public Tamsel::IUpdateSystem {
 public:
     static constexpr float clearPeriod = 5.0f;
-    static constexpr std::int64_t clearMoney = 1000000;
+    static constexpr std::int64_t clearMoney = 1000000; // the reward when the spot had no building
     static constexpr int buildHash = platform::Animator::StringToHash("Building");
 
     const glm::vec3 toolUsePosition{-0.075f, -0.079f, -0.106f};

@@ -2,12 +2,13 @@
 
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
+#include "game/ResourcesData.h"
 #include "platform/scene/SceneObject.h"
+#include "production/BuildingComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/MaterialCarryingSpotGroup.h"
 #include "production/MaterialCreatingSpotGroup.h"
 #include "production/StockSpotGroup.h"
-#include "game/ResourcesData.h"
 
 namespace {
 
@@ -38,6 +39,19 @@ void CheckStockTarget(std::vector<std::string>& problems, const Tamsel::Componen
         problems.push_back(NameOf(group) + ": " + field + " names \"" +
                            (target->gameObject ? target->gameObject->name : std::string()) +
                            "\", which has no StockSpotComponent");
+}
+
+// A negative reward would take money for a finished building.
+void CheckBuildingRewards(std::vector<std::string>& problems, const ResourcesData& resources) {
+    for (size_t i = 0; i < resources.buildingPrefabs.size(); ++i) {
+        const Tamsel::EntityComponent* prefab = resources.buildingPrefabs[i];
+        const BuildingComponent* building = prefab ? prefab->FindComponent<BuildingComponent>() : nullptr;
+        if (!building || building->reward >= 0) continue;
+        problems.push_back("ResourcesData: buildingPrefabs[" + std::to_string(i) + "] (\"" +
+                           (prefab->gameObject ? prefab->gameObject->name : std::string()) +
+                           "\"): BuildingComponent.reward is " + std::to_string(building->reward) +
+                           "; expected 0 or more");
+    }
 }
 
 } // namespace
@@ -72,6 +86,7 @@ std::vector<std::string> ValidateProductionContent(Tamsel::EntityManager& entiti
             problems.push_back(NameOf(g) + ": StockSpotComponent.maxLength is " +
                                std::to_string(g.data1->maxLength) + "; expected at least 1");
     });
+    if (resources) CheckBuildingRewards(problems, *resources);
     if (resources && resources->buildingPrefabs.empty())
         problems.push_back(
             "ResourcesData: buildingPrefabs is empty; expected at least one building template");

@@ -9,10 +9,12 @@
 #include "core/EntityComponent.h"
 #include "economy/BonusMoneyTextEffectComponent.h"
 #include "economy/MoneyEffectComponent.h"
+#include "economy/ObjectLockComponent.h"
 #include "economy/TapEffectComponent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/ui/Screen.h"
 #include "services/TweenSystem.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -497,6 +500,69 @@ TEST_F(GameRule, AreaMoveButtons) {
     // The buttons follow only the current area.
     rule->UpdateAreaMoveButtons(areas[0]);
     EXPECT_TRUE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+}
+
+// An area's lock entity: an ObjectLockComponent in the given state, or none at all.
+EntityComponent* AreaLock(platform::Scene& scene, const std::string& name, std::optional<bool> isLock) {
+    auto* ec = scene.CreateObject(name)->AddBehaviour<EntityComponent>();
+    if (isLock) {
+        auto lock = std::make_unique<ObjectLockComponent>();
+        lock->isLock = *isLock;
+        ec->components.push_back(std::move(lock));
+    }
+    return ec;
+}
+
+TEST_F(GameRule, AnAreaIsOpenUnlessItsLockIsClosed) {
+    struct Case {
+        const char* name;
+        bool hasLock;
+        std::optional<bool> isLock; // the lock entity's component; none: it has no lock component
+        bool open;
+    };
+    const std::vector<Case> cases = {
+        {"no lock", false, std::nullopt, true},
+        {"an opened lock", true, false, true},
+        {"a closed lock", true, true, false},
+        {"a lock entity without a lock component", true, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        areas[0]->lock = c.hasLock ? AreaLock(scene, c.name, c.isLock) : nullptr;
+        EXPECT_EQ(GameRuleSystem::IsAreaOpen(areas[0]), c.open);
+    }
+    EXPECT_FALSE(GameRuleSystem::IsAreaOpen(nullptr)) << "no neighbour";
+}
+
+// 0 - 1 - 2 with area 2 locked: from 1 only the left button shows until the lock opens; then the
+// right button's press starts the move to 2.
+TEST_F(GameRule, AreaButtonsLeadOnlyToOpenNeighboursAndTheirPressesMove) {
+    areas[0]->lock = AreaLock(scene, "OpenLock", false);
+    areas[2]->lock = AreaLock(scene, "ClosedLock", true);
+    ObjectLockComponent* lock = areas[2]->lock->FindComponent<ObjectLockComponent>();
+    for (AreaMoveButton* b : {ui->leftAreaMoveButton, ui->rightAreaMoveButton}) {
+        b->button = b->gameObject->AddBehaviour<platform::Button>();
+        b->Awake(); // wired as the scene wires it once its fields are set
+    }
+    Start(0);
+    EXPECT_TRUE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+    EXPECT_FALSE(ui->rightAreaMoveButton->gameObject->ActiveSelf());
+    ui->rightAreaMoveButton->button->onPress.Invoke(); // pressed anyway: a closed area is no target
+    EXPECT_TRUE(areaMoves.empty());
+    EXPECT_FALSE(rule->isAreaMoving);
+
+    lock->isLock = false;
+    Events().onUnlockObject.Invoke();
+    EXPECT_TRUE(ui->rightAreaMoveButton->gameObject->ActiveSelf());
+    ui->rightAreaMoveButton->button->onPress.Invoke();
+    EXPECT_EQ(areaMoves, std::vector<Area*>{areas[2]});
+    EXPECT_FALSE(ui->rightAreaMoveButton->gameObject->ActiveSelf());
+
+    Events().onFinishedAreaMovement.Invoke(areas[2]);
+    EXPECT_TRUE(ui->leftAreaMoveButton->gameObject->ActiveSelf());
+    EXPECT_FALSE(ui->rightAreaMoveButton->gameObject->ActiveSelf()); // no neighbour there
+    ui->leftAreaMoveButton->button->onPress.Invoke();
+    EXPECT_EQ(areaMoves.back(), areas[1]);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "characters/CharacterComponent.h"
 #include "economy/GameRuleSystem.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
@@ -20,14 +22,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
-#include "game/GameEvent.h"
 #include "runtime/GameMainUpdater.h"
-#include "game/GameStat.h"
 #include "runtime/MasterSystem.h"
 #include "services/TweenSystem.h"
 #include "shell/GameTypes.h"
 #include "shell/Singleton.h"
 
+#include <deque>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -594,6 +595,46 @@ TEST_F(Upgrades, GetUpgradeButtonFindsTheFirstOfAKind) {
 }
 
 // --- Content -----------------------------------------------------------------------------------
+
+// The merge area holds three free workers. A held worker and a working one do not count; one that
+// is still falling in does. Holding the button fills the area, then buys nothing and reads
+// "Full"; a worker going to work makes room again.
+TEST_F(Upgrades, AFullMergeAreaAddsNoWorkerUntilOneLeavesIt) {
+    SetLine(addHuman, 10, {});
+    addHuman.maxFreeCharacters = 3;
+    std::deque<CharacterComponent> workers(3);
+    workers[0].currentState = CharacterState::Hold;
+    workers[1].currentState = CharacterState::Work;
+    workers[2].currentState = CharacterState::Free;
+    for (CharacterComponent& ch : workers)
+        stat.characterComponents.push_back(&ch);
+    Start(1000000);
+    EXPECT_EQ(addButton->text->text, "$ 10");
+    master->gameEvent->onAddCharacterButtonPushed += [this, &workers] {
+        workers.emplace_back().currentState = CharacterState::Effect; // dropped from the sky
+        stat.characterComponents.push_back(&workers.back());
+        master->gameEvent->onChangedCharactersCondition.Invoke();
+    };
+
+    Press(addButton);
+    Frames(static_cast<int>(3.0f / dt)); // room for five repeats
+    EXPECT_EQ(Workers(), 2);
+    EXPECT_EQ(Record().humanLevel, 2);
+    EXPECT_EQ(stat.currentMoney, 1000000 - 20);
+    EXPECT_EQ(addButton->text->text, "Full");
+    EXPECT_FALSE(addButton->IsEnabled());
+    addButton->OnButtonDown(); // past the greyed button: still nothing
+    EXPECT_EQ(Workers(), 2);
+
+    workers[2].currentState = CharacterState::Work; // goes to work while the hold still waits
+    master->gameEvent->onChangedCharactersCondition.Invoke();
+    EXPECT_EQ(addButton->text->text, "$ 10");
+    EXPECT_TRUE(addButton->IsEnabled());
+    Frames(static_cast<int>(1.0f / dt));
+    Release(addButton);
+    EXPECT_EQ(Workers(), 3) << "the hold resumes for the one free place";
+    EXPECT_EQ(addButton->text->text, "Full");
+}
 
 TEST(UpgradeContent, TheShippedLinesStartAtTheirPricesAndRise) {
     platform::RegisterEngineTypes();

@@ -1,8 +1,9 @@
 #include "TouchFixture.h"
 
+#include "game/Area.h"
+#include "game/Level.h"
 #include "input/CameraMovementSystem.h"
 #include "platform/math/Math.h"
-#include "game/Area.h"
 #include "services/TweenSystem.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -154,12 +155,38 @@ TEST_F(CameraFixture, AFlightFollowsATargetThatMovesAndOutrunsASwipe) {
     EXPECT_EQ(finished.size(), 1u);
 }
 
-TEST_F(CameraFixture, RaisingTheAreaMoveEventFliesNothing) {
+TEST_F(CameraFixture, RaisingTheAreaMoveEventFliesThere) {
     master->gameEvent->onStartAreaMovement.Invoke(far);
     for (int i = 0; i < 8; ++i)
         Frame({}, dt);
-    ExpectPose(camera->transform, *home->cameraTransform);
-    EXPECT_TRUE(finished.empty());
+    ExpectPose(camera->transform, *far->cameraTransform);
+    EXPECT_EQ(finished, std::vector<Area*>{far});
+}
+
+// In another area the pan keeps the first area's range, moved by how far the area's camera lies
+// from the first one's: far sits 3 units left of home, so it pans within [-9, -3].
+TEST_F(CameraFixture, AnotherAreaPansWithinTheFirstAreasRangeMovedAlong) {
+    Level* level = scene.CreateObject("level")->AddBehaviour<Level>();
+    level->initArea = home;
+    stat.currentLevel = level;
+    stat.currentArea = far;
+    struct Case {
+        const char* name;
+        float downX;
+        std::vector<float> xs;
+        float expectedX;
+    };
+    const std::vector<Case> cases = {
+        {"a swipe pans as at home", 10.0f, {40}, -4.0f - 30.0f * 0.005f},
+        {"stops at the moved left edge", 10.0f, {2000}, -9.0f},
+        {"stops at the moved right edge", 2000.0f, {10}, -3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->transform.SetPosition(far->cameraTransform->GetPosition());
+        Swipe(c.downX, c.xs);
+        EXPECT_FLOAT_EQ(CameraPosition().x, c.expectedX);
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "production/BuildingSystem.h"
+#include "game/Definition.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/StockSpotSystem.h"
-#include "game/Definition.h"
 #include "runtime/GameFunction.h"
 
 #include "ProductionFixture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace production_test;
@@ -113,15 +115,11 @@ protected:
         return 0;
     }
     CharacterWorkingSpot* Slot(int i) { return &ws->characterWorkingSpots[size_t(i)]; }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            master->OnUpdate(dt);
-    }
     // Frames until the predicate holds; the frame number, or -1 within `limit`.
     template <class F>
     int FramesUntil(F done, int limit = 2000) {
         for (int i = 1; i <= limit; ++i) {
-            master->OnUpdate(dt);
+            Frame();
             if (done()) return i;
         }
         return -1;
@@ -200,8 +198,7 @@ TEST_F(BuildingSpot, TheLastPartStartsAFiveSecondCelebrationThatBringsTheNextBui
     EXPECT_EQ(next->buildingPartsPerMaterialType[0].materialType, MaterialType::rock); // template 1 of 2
     EXPECT_EQ(Flags(next), (std::vector<std::vector<bool>>{{false, false}}));
     EXPECT_EQ(spawned[0]->transform->GetPosition(), spot->buildingTransform->GetPosition());
-    const Conditions& saved =
-        record.buildingConditions.GetElementWithKey(spotID)->value;
+    const Conditions& saved = record.buildingConditions.GetElementWithKey(spotID)->value;
     EXPECT_EQ(Lists(saved), (std::vector<std::vector<bool>>{{false, false}}));
     EXPECT_EQ(saved[0].materialType, MaterialType::rock);
     EXPECT_EQ(a.State(), Definition::victoryStateHash);
@@ -251,11 +248,33 @@ TEST_F(BuildingSpot, TheTemplatesComeRoundInACycle) {
     EXPECT_EQ(spot->currentBuilding->owner->gameObject->name, "Tower"); // 2^31 - 1 is odd
 }
 
+// Each finished building pays its own template's reward; one that names none pays 1,000,000.
+TEST_F(BuildingSpot, AFinishedBuildingPaysItsOwnReward) {
+    Open({{MaterialType::wood, 1}}, {MaterialType::wood});
+    resources.buildingPrefabs.push_back(MakeBuildingPrefab("Tower", {{MaterialType::rock, 1}}));
+    resources.buildingPrefabs[1]->FindComponent<BuildingComponent>()->reward = 250;
+    Load();
+    Worker w = MakeWorker();
+    Events().onStartWorking.Invoke(w.ch, ws, Slot(0));
+    std::vector<std::string> paid;
+    for (int round = 0; round < 3; ++round) {
+        for (auto& entry : spot->currentBuilding->buildingPartsPerMaterialType)
+            for (platform::SceneObject* part : entry.buildingParts)
+                part->SetActive(true);
+        raised.clear();
+        ASSERT_GT(FramesUntil([&] { return spot->isWaiting; }), 0);
+        std::copy_if(raised.begin(), raised.end(), std::back_inserter(paid),
+                     [](const std::string& r) { return r.starts_with("money"); });
+        ASSERT_GT(FramesUntil([&] { return !spot->isWaiting; }), 0);
+    }
+    EXPECT_EQ(paid, (std::vector<std::string>{"money 1000000", "money 250", "money 1000000"}));
+}
+
 TEST_F(BuildingSpot, APickedUpBuilderLosesItsProgressAndAMergedOneKeepsIt) {
     Open({{MaterialType::wood, 3}}, {MaterialType::wood});
     Stockpile(MaterialType::wood, 3);
     Load();
-    BuildingSystem& system = *System<BuildingSystem>();
+    BuildingSystem& system = System<BuildingSystem>();
     Worker w = MakeWorker("First");
     w.ch->additionalSpeed = 1.0f; // twice the pace
     Events().onStartWorking.Invoke(w.ch, ws, Slot(0));
@@ -377,8 +396,8 @@ TEST_F(BuildingSpot, WithoutSavedConditionsTheShapeIsRecordedAllFalseAndTheParts
 
 TEST_F(BuildingSpot, ASpotSavedCompleteIsCelebratedAtTheFirstThresholdEvenWithAnEmptyStock) {
     Open({{MaterialType::wood, 1}, {MaterialType::rock, 1}}, {MaterialType::wood});
-    record.buildingConditions.Add(
-        spotID, Saved({{MaterialType::wood, {true}}, {MaterialType::rock, {true}}}));
+    record.buildingConditions.Add(spotID,
+                                  Saved({{MaterialType::wood, {true}}, {MaterialType::rock, {true}}}));
     Load();
     Worker w = MakeWorker();
     Events().onStartWorking.Invoke(w.ch, ws, Slot(0));

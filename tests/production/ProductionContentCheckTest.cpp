@@ -1,4 +1,5 @@
 #include "production/ProductionContentCheck.h"
+#include "production/BuildingComponent.h"
 #include "production/MaterialCarryingComponent.h"
 #include "shell/GameMain.h"
 #include "shell/Singleton.h"
@@ -81,6 +82,8 @@ TEST_F(ContentCheck, EachFaultGivesOneLineNamingTheObjectAndTheField) {
          "\"Carrier\": MaterialCarryingComponent.targetGiveSpot is empty; expected a stock spot"},
         {[this] { resources.buildingPrefabs.clear(); },
          "ResourcesData: buildingPrefabs is empty; expected at least one building template"},
+        {[this] { AddComponent<BuildingComponent>(resources.buildingPrefabs[0])->reward = -5; },
+         "ResourcesData: buildingPrefabs[0] (\"House\"): BuildingComponent.reward is -5; expected 0 or more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -100,8 +103,7 @@ protected:
     std::unique_ptr<platform::Engine> engine;
 
     void SetUp() override {
-        platform::RegisterEngineTypes();
-        RegisterGameTypes();
+        support::RegisterTypes();
         Singleton::instance.reset();
         platform::Time::Reset();
         tmp = std::filesystem::temp_directory_path() /
