@@ -20,8 +20,9 @@ const char* CommandLine::Usage() {
     return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets "
            "DIR]\n"
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
-           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats] [--autoplay greedy]\n"
-           "                 [--report DIR] [--check-invariants] [--help]\n"
+           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats]\n"
+           "                 [--autoplay greedy|casual] [--report DIR] [--check-invariants] [--mute]\n"
+           "                 [--audio-out FILE.wav] [--help]\n"
            "\n"
            "  --headless            run without a window (needs --frames); fixed frame time\n"
            "  --frames N            stop after N frames (a windowed game otherwise runs until closed)\n"
@@ -37,9 +38,18 @@ const char* CommandLine::Usage() {
            "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
            "  --stats               print start-up time, whole-frame, update and render times at exit\n"
            "  --autoplay greedy     an automatic player plays through the touch input (see README)\n"
+           "  --autoplay casual     the same player at a person's pace: a move every 3 to 8 s, and now\n"
+           "                        and then a drop a little off its target (seeded by --seed)\n"
            "  --report DIR          write DIR/run.csv, one row per second of game time, and plots of it\n"
            "  --check-invariants    check the world's invariants every simulated second and the\n"
-           "                        memory at the end against a sixth of the way in (exit 3 if broken)\n";
+           "                        memory at the end against a sixth of the way in (exit 3 if broken)\n"
+           "  --mute                no sound effects (sound is on by default)\n"
+           "  --audio-out FILE.wav  with --headless: write what the mixer plays to a WAV file (44100 Hz,\n"
+           "                        mono, from the first frame of play, as replays count)\n"
+           "\n"
+           "Controls: drag a worker with the mouse or a finger; swipe to pan the camera; Escape (or the\n"
+           "Android back key) saves and quits, as closing the window does. Without a display (no DISPLAY\n"
+           "or WAYLAND_DISPLAY) a window needs xvfb-run or SDL_VIDEODRIVER=offscreen; or use --headless.\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -61,6 +71,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.stats = true;
         } else if (a == "--check-invariants") {
             cl.checkInvariants = true;
+        } else if (a == "--mute") {
+            cl.mute = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--frames" || a == "--screenshot-frame") {
@@ -91,7 +103,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             }
             cl.seed = s;
         } else if (a == "--data-dir" || a == "--assets" || a == "--replay" || a == "--record" ||
-                   a == "--screenshot" || a == "--dump-state") {
+                   a == "--screenshot" || a == "--dump-state" || a == "--audio-out") {
             const std::string* v = value("a path");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -104,11 +116,12 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (a == "--record") cl.recordFile = *v;
             if (a == "--screenshot") cl.screenshotFile = *v;
             if (a == "--dump-state") cl.dumpStateFile = *v;
+            if (a == "--audio-out") cl.audioOutFile = *v;
         } else if (a == "--autoplay") {
-            const std::string* v = value("a strategy (greedy)");
+            const std::string* v = value("a strategy (greedy, casual)");
             if (!v) return std::nullopt;
             if (!AutoPlayer::Knows(*v)) {
-                error = "--autoplay: '" + *v + "' is not a strategy (greedy)";
+                error = "--autoplay: '" + *v + "' is not a strategy (greedy, casual)";
                 return std::nullopt;
             }
             cl.autoplay = *v;
@@ -144,6 +157,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     if (cl.headless && !cl.screenshotFile.empty()) {
         error =
             "--screenshot needs a window: drop --headless (without an X server the offscreen driver draws)";
+        return std::nullopt;
+    }
+    if (!cl.headless && !cl.audioOutFile.empty()) {
+        error = "--audio-out needs --headless (a windowed game plays through the sound device)";
         return std::nullopt;
     }
     if (cl.screenshotFrame && cl.screenshotFile.empty()) {

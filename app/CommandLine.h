@@ -16,14 +16,16 @@ struct CommandLine {
     std::string recordFile;
     std::string screenshotFile;
     std::string dumpStateFile;
-    std::string autoplay;  // the automatic player's strategy, empty for none
-    std::string reportDir; // --report DIR
+    std::string autoplay;     // the automatic player's strategy, empty for none
+    std::string reportDir;    // --report DIR
+    std::string audioOutFile; // --audio-out FILE.wav: what the mixer plays, headless
     std::optional<long> screenshotFrame;
     int windowWidth = 540;
     int windowHeight = 960;
     bool dumpUi = false;
     bool stats = false;
     bool checkInvariants = false;
+    bool mute = false;
     bool help = false;
 
     // Parses argv; on a bad flag returns the message to print above the usage.

@@ -8,6 +8,7 @@
 #include "platform/EngineTypes.h"
 #include "platform/animation/Animation.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InstallInput.h"
@@ -20,10 +21,12 @@
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UiDump.h"
+#include "services/SoundSystem.h"
 #include "shell/GameMain.h"
 #include "shell/GameTypes.h"
 #include "shell/Singleton.h"
 
+#include "AudioOut.h"
 #include "BackgroundSaves.h"
 #include "FrameStats.h"
 #include "InvariantWatch.h"
@@ -80,16 +83,28 @@ GameMain* FindGameMain(platform::Engine& engine) {
 }
 
 // The --dump-ui lines: the visible user interface, then the live workers and work spots, each
-// line tagged with when it was taken ("start" or "exit").
+// line tagged with when it was taken ("start" or "exit"). Each is flushed at once: a windowed
+// game's reader (stdout a file or a pipe) sees the start lines while the game still runs.
 void DumpUi(platform::Engine& engine, const std::string& at) {
     if (!engine.ActiveScene()) return;
-    for (const std::string& line : platform::UiDump::Lines(*engine.ActiveScene()))
+    for (const std::string& line : platform::UiDump::Lines(*engine.ActiveScene())) {
         std::printf("{\"at\":\"%s\",%s\n", at.c_str(), line.c_str() + 1);
+        std::fflush(stdout);
+    }
     GameMain* main = FindGameMain(engine);
     if (!main || !main->IsLoaded() || !main->masterSystem) return;
     for (const std::string& line :
-         CharacterDump::Lines(main->gameStat, *main->masterSystem->entityManager, at))
+         CharacterDump::Lines(main->gameStat, *main->masterSystem->entityManager, at)) {
         std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// --mute: the sound system of the game being set up or played, found again after a reload.
+void MuteSounds(GameMain* main) {
+    if (!main || !main->masterSystem) return;
+    for (const auto& system : main->masterSystem->systems)
+        if (auto* sound = dynamic_cast<SoundSystem*>(system.get())) sound->SetMute(true);
 }
 
 // What one run of the game holds, in the order it is built and torn down.
@@ -106,6 +121,7 @@ struct Session {
     std::unique_ptr<RunReport> report;
     FrameStats stats;
     std::optional<InvariantWatch> watch;
+    std::optional<AudioOut> audioOut;
     bool started = false;
     long frame = 0;
     GameMain* main = nullptr; // once started, of the scene mainScene
@@ -139,6 +155,10 @@ bool OpenInputs(Session& s) {
         platform::Log::Error(e.what());
         return false;
     }
+    if (!s.cl.audioOutFile.empty()) {
+        s.audioOut.emplace(platform::AudioMixer::Main());
+        if (!s.audioOut->Open(s.cl.audioOutFile)) return false;
+    }
     return true;
 }
 
@@ -161,7 +181,7 @@ bool OpenEngine(Session& s) {
         platform::Input::mouseStandsInForTouch = true;
     }
     if (!s.cl.autoplay.empty()) {
-        s.autoplayer = std::make_unique<AutoPlayer>(s.cl.autoplay);
+        s.autoplayer = std::make_unique<AutoPlayer>(s.cl.autoplay, s.cl.seed.value_or(0));
         // Its events are queued before the input step reads them, as a replay's are.
         s.engine.inputPhase.push_back([&s] {
             if (GameMain* main = s.Playing())
@@ -203,6 +223,7 @@ void OnStarted(Session& s) {
     }
     if (s.replay) s.replay->Start();
     if (s.recorder) s.recorder->Start();
+    if (s.audioOut) s.audioOut->Start();
     if (s.cl.dumpUi) DumpUi(s.engine, "start");
 }
 
@@ -225,6 +246,8 @@ int RunFrames(Session& s) {
             s.stats.BeginUpdate();
             s.engine.Frame(dt);
             Singleton::CommitFrame();
+            if (s.cl.mute) MuteSounds(s.started ? s.Playing() : FindGameMain(s.engine));
+            if (s.audioOut && !s.audioOut->AfterFrame(dt)) return 1;
             s.stats.EndUpdate(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
             s.stats.EndFrame(s.window ? s.window->LastPaceSeconds() : 0.0);
@@ -278,6 +301,11 @@ bool DumpState(Session& s) {
 } // namespace
 
 int RunGame(const CommandLine& cl) {
+    // Not a window nobody sees: the offscreen driver only when asked for by name.
+    if (!cl.headless && !WindowLoop::DisplayFound()) {
+        platform::Log::Error("no display found; use --headless, or run under xvfb-run");
+        return 1;
+    }
     platform::RegisterEngineTypes();
     RegisterGameTypes();
     if (cl.seed) platform::Random::InitState(*cl.seed);
@@ -297,6 +325,7 @@ int RunGame(const CommandLine& cl) {
     // Each of these reports its own failure; the saved record is not theirs to spoil.
     if (!FinishRecording(s) && exitCode == 0) exitCode = 1;
     if (!DumpState(s) && exitCode == 0) exitCode = 1;
+    if (s.audioOut && !s.audioOut->Finish() && exitCode == 0) exitCode = 1;
     if (s.report && !s.report->Finish() && exitCode == 0) exitCode = 1;
     if (cl.stats) s.stats.Print(stdout);
     if (!s.started && exitCode == 0 && cl.frames && *cl.frames > 0 && cl.dumpUi)

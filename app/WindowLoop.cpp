@@ -70,6 +70,10 @@ WindowLoop::WindowLoop(platform::Engine& engine, const CommandLine& cl) : impl(n
     });
 }
 
+bool WindowLoop::DisplayFound() {
+    return platform::sdl::Window::DisplayFound();
+}
+
 WindowLoop::~WindowLoop() {
     delete impl;
 }

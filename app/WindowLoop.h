@@ -14,7 +14,10 @@ public:
     WindowLoop(const WindowLoop&) = delete;
     WindowLoop& operator=(const WindowLoop&) = delete;
 
-    // False once the window was closed.
+    // False where a window would run unseen: no display, and no video driver asked for.
+    static bool DisplayFound();
+
+    // False once the window was closed, or Escape (the Android back key) was pressed.
     bool PumpEvents();
     // Real seconds since the previous frame, capped so a stall does not jump the game.
     float FrameDelta();

@@ -27,8 +27,10 @@
 #include "production/StockSpotSystem.h"
 #include "runtime/GameMainUpdater.h"
 #include "services/HapticsSystem.h"
+#include "services/GameSounds.h"
 #include "services/LifeTimeSystem.h"
 #include "services/PoolSystem.h"
+#include "services/SoundSystem.h"
 #include "services/TweenSystem.h"
 #include "shell/FadeLayer.h"
 #include "shell/Singleton.h"
@@ -100,6 +102,8 @@ void GameMain::SetupMasterSystem() {
     systems.push_back(std::make_unique<CameraMovementSystem>());
     systems.push_back(std::make_unique<ObjectLockSystem>());
     systems.push_back(std::make_unique<UpgradeSystem>());
+    // Last: it only listens, and hears each event after the systems that act on it.
+    systems.push_back(SoundSystem::WithPlayersIn(*gameObject->scene, GameSounds::Synthesised()));
     masterSystem = std::make_unique<Tamsel::MasterSystem>(&gameStat, std::move(systems), gameObject->scene);
 }
 

@@ -24,9 +24,10 @@ struct Outcome {
 Outcome Play(const std::string& args, const std::string& mode = "--headless") {
 #if defined(__SANITIZE_ADDRESS__)
     // Mesa's driver leaves leak reports behind at exit (see the screenshot tests).
-    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 timeout 60";
+    const std::string prefix =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 timeout 60";
 #else
-    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60";
+    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 60";
 #endif
     const support::ProgramRun run = support::RunProgram(mode + " " + args, prefix);
     return {run.exitCode, run.out};
@@ -65,14 +66,15 @@ TEST_F(BadInputRun, ADataFolderThatCannotBeUsedIsNamedOnceAndTheGamePlaysWithout
     EXPECT_EQ(ReadFile(dir / "file"), "x");
 }
 
-TEST_F(BadInputRun, ARecordingOrStateDumpThatCannotBeWrittenFailsInOneLineAndTheRecordIsStillSaved) {
+TEST_F(BadInputRun, ARecordingStateDumpOrSoundThatCannotBeWrittenFailsInOneLineAndTheRecordIsStillSaved) {
     struct Case {
         const char* flag;
         const char* message;
     };
     for (const Case& c : {Case{"--record /dev/full", "/dev/full: the recording could not be written"},
                           Case{"--dump-state /dev/full", "/dev/full: cannot write the state dump"},
-                          Case{"--dump-state /nonexistent/state.json", "cannot write the state dump"}}) {
+                          Case{"--dump-state /nonexistent/state.json", "cannot write the state dump"},
+                          Case{"--audio-out /dev/full", "/dev/full: cannot write the sound"}}) {
         SCOPED_TRACE(c.flag);
         fs::remove_all(dir / "data");
         Outcome r = Play(std::string("--frames 60 ") + c.flag + DataDir());

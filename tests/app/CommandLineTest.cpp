@@ -37,7 +37,8 @@ TEST(CommandLine, ReadsEveryOption) {
                      "--dump-state",
                      "s.json",
                      "--report",
-                     "out"});
+                     "out",
+                     "--mute"});
     ASSERT_TRUE(cl);
     EXPECT_FALSE(cl->headless);
     EXPECT_EQ(*cl->frames, 120);
@@ -56,6 +57,9 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl->dumpStateFile, "s.json");
     EXPECT_EQ(cl->reportDir, "out");
     EXPECT_EQ(cl->autoplay, "");
+    EXPECT_TRUE(cl->mute);
+    EXPECT_FALSE(Parse({})->mute); // sound is on by default
+    EXPECT_EQ(Parse({"--headless", "--frames", "1", "--audio-out", "a.wav"})->audioOutFile, "a.wav");
     EXPECT_EQ(Parse({"--autoplay", "greedy"})->autoplay, "greedy");
     EXPECT_TRUE(Parse({"--check-invariants"})->checkInvariants);
 }
@@ -79,12 +83,22 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
         {{"--autoplay", "lazy"}, "not a strategy"},
         {{"--autoplay", "greedy", "--replay", "r.txt"}, "both feed the input"},
         {{"--report", ""}, "needs a folder"},
+        {{"--audio-out", "a.wav"}, "--audio-out needs --headless"},
+        {{"--headless", "--frames", "1", "--audio-out", ""}, "needs a path"},
     };
     for (auto& [args, reason] : cases) {
         std::string error;
         EXPECT_FALSE(Parse(args, &error)) << args[0];
         EXPECT_NE(error.find(reason), std::string::npos) << args[0] << ": " << error;
     }
+}
+
+// What a first-time player reads: how to play and how to leave, and the sound switches.
+TEST(CommandLine, HelpNamesTheControlsAndTheSoundOptions) {
+    const std::string usage = CommandLine::Usage();
+    for (const char* words : {"mouse", "finger", "swipe to pan", "Escape", "Android back key", "--mute",
+                              "--audio-out FILE.wav", "xvfb-run"})
+        EXPECT_NE(usage.find(words), std::string::npos) << words;
 }
 
 } // namespace

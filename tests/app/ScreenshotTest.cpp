@@ -67,7 +67,7 @@ protected:
 
 TEST_F(Screenshot, OffscreenDriverWithoutADisplay) {
     platform::Texture2D image;
-    ASSERT_TRUE(Shoot("env -u DISPLAY -u WAYLAND_DISPLAY", image));
+    ASSERT_TRUE(Shoot("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen", image));
     ExpectTheGameScene(image);
 }
 

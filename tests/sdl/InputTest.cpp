@@ -148,9 +148,8 @@ TEST_F(SdlEvents, KeysByLowerCaseNameWithoutRepeats) {
     EXPECT_TRUE(Input::GetKey("left shift"));
 }
 
-TEST_F(SdlEvents, ClosingTheWindowEndsThePumpButEscapeDoesNot) {
-    Key(SDL_KEYDOWN, SDLK_ESCAPE);
-    EXPECT_TRUE(window->PumpEvents());
+// Escape and the back key close it too (LeaveKeysTest).
+TEST_F(SdlEvents, ClosingTheWindowEndsThePump) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);

@@ -24,6 +24,7 @@
 #include "services/HapticsSystem.h"
 #include "services/LifeTimeSystem.h"
 #include "services/PoolSystem.h"
+#include "services/SoundSystem.h"
 #include "services/TweenSystem.h"
 #include "shell/FadeLayer.h"
 #include "shell/Singleton.h"
@@ -128,21 +129,22 @@ TEST_F(Boot, UpdatesBeginOnlyAfterTheWorldIsSetUpAndTheFadeHasFinished) {
     EXPECT_EQ(main->updater->masterSystem, main->masterSystem.get());
     EXPECT_FALSE(overlay->gameObject->ActiveSelf());
     EXPECT_FLOAT_EQ(overlay->alpha, 0.0f);
-    EXPECT_EQ(main->masterSystem->systems.size(), 15u);
+    EXPECT_EQ(main->masterSystem->systems.size(), 16u);
 }
 
 // The order is part of the game: handlers run in subscription order and systems update in list
 // order, so a swap changes play even where every system still works on its own.
-TEST_F(Boot, TheGameRunsItsFifteenSystemsInTheirFixedOrder) {
+TEST_F(Boot, TheGameRunsItsSixteenSystemsInTheirFixedOrder) {
     GameMain* main = Open();
     ASSERT_GT(RunUntilLoaded(main), 0);
     const Tamsel::MasterSystem& master = *main->masterSystem;
-    EXPECT_EQ(TypesOf(master.systems),
-              (Types{typeid(TouchSystem), typeid(PoolSystem), typeid(HapticsSystem), typeid(LifeTimeSystem),
-                     typeid(TweenSystem), typeid(GameRuleSystem), typeid(CharacterSystem),
-                     typeid(CharacterControlSystem), typeid(MaterialCreatingSystem),
-                     typeid(MaterialCarryingSystem), typeid(StockSpotSystem), typeid(BuildingSystem),
-                     typeid(CameraMovementSystem), typeid(ObjectLockSystem), typeid(UpgradeSystem)}));
+    EXPECT_EQ(
+        TypesOf(master.systems),
+        (Types{typeid(TouchSystem), typeid(PoolSystem), typeid(HapticsSystem), typeid(LifeTimeSystem),
+               typeid(TweenSystem), typeid(GameRuleSystem), typeid(CharacterSystem),
+               typeid(CharacterControlSystem), typeid(MaterialCreatingSystem), typeid(MaterialCarryingSystem),
+               typeid(StockSpotSystem), typeid(BuildingSystem), typeid(CameraMovementSystem),
+               typeid(ObjectLockSystem), typeid(UpgradeSystem), typeid(SoundSystem)}));
     EXPECT_EQ(
         TypesOf(master.updateSystems),
         (Types{typeid(TouchSystem), typeid(LifeTimeSystem), typeid(TweenSystem), typeid(GameRuleSystem),

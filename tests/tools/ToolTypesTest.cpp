@@ -276,7 +276,8 @@ TEST(ToolInTheGame, ShiftSWritesTheScreenshotAndShiftGOneWithAlphaToTheDataFolde
     const support::ProgramRun run = support::RunProgram(
         "--frames 60 --fixed-dt 0.0166667 --assets " + (dir / "assets").string() + " --data-dir " +
             (dir / "data").string() + " --replay " + (dir / "keys.txt").string(),
-        "cd " + dir.Path().string() + " && env -u DISPLAY -u WAYLAND_DISPLAY" + sanitizer);
+        "cd " + dir.Path().string() + " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen" +
+            sanitizer);
     ASSERT_EQ(run.exitCode, 0) << run.out;
 
     for (const fs::path& png : {dir / "shot.png", dir / "data" / "shot.png"}) {

@@ -194,10 +194,23 @@ void Window::UpdateScreen() {
         Screen::dpi = dpi;
 }
 
+bool Window::DisplayFound() {
+#ifdef __ANDROID__
+    return true;
+#else
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return HasDisplayServer() || (driver && *driver);
+#endif
+}
+
 bool Window::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
+            closed = true;
+        } else if (e.type == SDL_KEYDOWN &&
+                   (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+            // Leaving by key is leaving as by the close button: the caller saves on the way out.
             closed = true;
         } else if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;

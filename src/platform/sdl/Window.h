@@ -34,7 +34,8 @@ struct WindowOptions {
 // and haptics. Frames are drawn into an off-screen (multisampled) target, resolved and shown,
 // so the last frame stays readable for captures after it was presented. Without an X server
 // (no DISPLAY or WAYLAND_DISPLAY) SDL's offscreen driver is used, with Mesa giving GL through
-// EGL. Screen keeps the drawable size in pixels.
+// EGL; the game itself refuses that unless it is asked for (see DisplayFound). Screen keeps the
+// drawable size in pixels.
 //
 // Per frame: PumpEvents (input phase), Render (render phase), Present. While it lives it is the
 // engine's frame source for captures and draws materials for Graphics::Blit.
@@ -47,8 +48,12 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Whether a window can be seen: a display server (DISPLAY or WAYLAND_DISPLAY), a video
+    // driver chosen explicitly (SDL_VIDEODRIVER, offscreen included), or a phone.
+    static bool DisplayFound();
+
     // Hands pending SDL events to platform::Input and follows resizes. False once the window
-    // was closed (and from then on).
+    // was closed, or Escape (the Android back key) was pressed, and from then on.
     bool PumpEvents();
     // Draws the scene as its main camera sees it, through the camera's image effects, then the
     // user interface on top; then writes the screenshots asked for (ScreenCapture) from it.
