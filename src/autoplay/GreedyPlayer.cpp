@@ -185,6 +185,7 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Pan(const GameView& view, floa
         if (!Allow(key, now)) return std::nullopt;
         Action a = Drag(from, to, std::move(what));
         a.moves = panMoves;
+        a.pan = true;
         return a;
     }
     return std::nullopt;

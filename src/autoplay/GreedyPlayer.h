@@ -28,6 +28,7 @@ public:
         glm::vec2 to{0.0f};   // a drag's end
         std::string what;     // what the move is for, said in the log
         int moves = 12;       // a drag's frames of movement
+        bool pan = false;     // a drag that only swipes the view, dropping nothing
     };
 
     // The names of what the player reads and presses.

@@ -5,12 +5,15 @@
 #include "characters/WorkSpotGroup.h"
 #include "economy/GameRuleSystem.h"
 #include "economy/ObjectLockGroup.h"
+#include "economy/UpgradeData.h"
+#include "game/Area.h"
+#include "game/ResourcesData.h"
 #include "platform/log/Log.h"
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/MaterialCreatingComponent.h"
-#include "game/ResourcesData.h"
 #include "shell/GameMain.h"
+#include "shell/SaveData.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +51,26 @@ int PartsStanding(const BuildSpotComponent& spot) {
     return parts;
 }
 
+// The level's areas, reached from its first one through the neighbours.
+int AreasOpen(const GameStat& stat) {
+    const Area* first = stat.currentLevel ? stat.currentLevel->initArea : nullptr;
+    if (!first) first = stat.currentArea;
+    if (!first) return 0;
+    std::vector<const Area*> seen;
+    std::vector<const Area*> next = {first};
+    int open = 0;
+    while (!next.empty()) {
+        const Area* area = next.back();
+        next.pop_back();
+        if (!area || std::find(seen.begin(), seen.end(), area) != seen.end()) continue;
+        seen.push_back(area);
+        open += GameRuleSystem::IsAreaOpen(area) ? 1 : 0;
+        next.push_back(area->leftArea);
+        next.push_back(area->rightArea);
+    }
+    return open;
+}
+
 // The gnuplot program on PATH, or empty.
 std::string FindGnuplot() {
     const char* path = std::getenv("PATH");
@@ -79,7 +102,13 @@ std::string PlotScript(const fs::path& dir, int levels) {
                     "set key left top opaque box\n";
     s += "set output " + Quoted(dir / "money.png") + "\n";
     s += "set ylabel 'money'\nset y2label 'income per second'\nset ytics nomirror\nset y2tics\n";
+    // The prices beside the money: a price line above the money line is a wait.
+    const int extra = 4 + levels + 5; // worker_price, then income_price, next_lock_price
     s += "plot " + csv + " using ($1/60):2 with lines lw 2 title 'money', " + csv +
+         " using ($1/60):" + std::to_string(extra) + " with steps lw 1 title 'worker price', " + csv +
+         " using ($1/60):" + std::to_string(extra + 1) + " with steps lw 1 title 'income price', " + csv +
+         " using ($1/60):($" + std::to_string(extra + 2) + " < 0 ? NaN : $" + std::to_string(extra + 2) +
+         ") with steps lw 1 title 'next lock price', " + csv +
          " using ($1/60):3 axes x1y2 with lines lw 2 title 'income / s'\n";
     s += "unset y2label\nunset y2tics\nset ytics mirror\n";
     s += "set output " + Quoted(dir / "workers.png") + "\nset ylabel 'workers'\nplot ";
@@ -93,6 +122,14 @@ std::string PlotScript(const fs::path& dir, int levels) {
     for (int i = 0; i < 4; ++i)
         s += std::string(i ? ", " : "") + csv + " using ($1/60):" + std::to_string(p + i) +
              " with steps lw 2 title '" + names[i] + "'";
+    s += "\n";
+    // How far into the game: areas, buildings and income upgrades.
+    s += "set output " + Quoted(dir / "advance.png") + "\nset ylabel 'count'\nplot ";
+    const std::pair<int, const char*> advance[] = {
+        {extra + 4, "areas open"}, {extra + 5, "building kinds seen"}, {extra + 3, "income level"}};
+    for (size_t i = 0; i < 3; ++i)
+        s += std::string(i ? ", " : "") + csv + " using ($1/60):" + std::to_string(advance[i].first) +
+             " with steps lw 2 title '" + advance[i].second + "'";
     s += "\nset output\n";
     return s;
 }
@@ -136,8 +173,9 @@ std::vector<std::string> RunReport::Columns(int levels) {
     std::vector<std::string> c = {"seconds", "money", "income_per_second"};
     for (int i = 0; i < levels; ++i)
         c.push_back("workers_level_" + std::to_string(i));
-    for (const char* name :
-         {"parts_built", "buildings_finished", "locks_open", "making_spots_working", "actions"})
+    for (const char* name : {"parts_built", "buildings_finished", "locks_open", "making_spots_working",
+                             "actions", "worker_price", "income_price", "next_lock_price", "income_level",
+                             "areas_open", "building_kinds_seen", "workers_live"})
         c.push_back(name);
     return c;
 }
@@ -148,6 +186,12 @@ RunReport::Row RunReport::Sample(GameMain& main, int levels, long seconds, long 
     row.actions = actions;
     row.money = main.gameStat.currentMoney;
     row.workersPerLevel.assign(static_cast<size_t>(std::max(levels, 0)), 0);
+    const GameStat& stat = main.gameStat;
+    row.workerPrice = stat.addHumanData ? stat.addHumanData->currentMoney : 0;
+    row.incomePrice = stat.incomeUpData ? stat.incomeUpData->currentMoney : 0;
+    row.incomeLevel = stat.saveData ? stat.saveData->incomeLevel : 0;
+    row.workersLive = static_cast<int>(stat.characterComponents.size());
+    row.areasOpen = AreasOpen(stat);
     if (!main.masterSystem) return row;
     row.incomePerSecond = IncomePerSecond(main);
     for (const CharacterComponent* ch : main.gameStat.characterComponents) {
@@ -155,13 +199,25 @@ RunReport::Row RunReport::Sample(GameMain& main, int levels, long seconds, long 
         if (level >= 0 && level < levels) ++row.workersPerLevel[static_cast<size_t>(level)];
     }
     Tamsel::EntityManager& entities = *main.masterSystem->entityManager;
+    int topLevel = -1;
     entities.Foreach<BuildingSpotGroup>([&](BuildingSpotGroup& group) {
         if (!group.data2) return;
         row.partsBuilt += PartsStanding(*group.data2);
         row.buildingsFinished += group.data2->level;
+        topLevel = std::max(topLevel, group.data2->level);
     });
-    entities.Foreach<ObjectLockGroup>(
-        [&](ObjectLockGroup& group) { row.locksOpen += group.data1->IsUnlockedForSave() ? 1 : 0; });
+    // A spot at level L has shown the templates of levels 0 to L, in turn.
+    const int templates = stat.resourceData ? static_cast<int>(stat.resourceData->buildingPrefabs.size()) : 0;
+    if (topLevel >= 0 && templates > 0)
+        row.buildingKindsSeen =
+            static_cast<int>(std::min<std::int64_t>(std::int64_t(topLevel) + 1, templates));
+    entities.Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
+        const ObjectLockComponent& lock = *group.data1;
+        row.locksOpen += lock.IsUnlockedForSave() ? 1 : 0;
+        if (lock.lockType == LockType::Money && !lock.IsUnlockedForSave() &&
+            (row.nextLockPrice < 0 || lock.requireMoney < row.nextLockPrice))
+            row.nextLockPrice = lock.requireMoney;
+    });
     entities.Foreach<WorkSpotGroup>([&](WorkSpotGroup& group) {
         if (!group.entity->GetComponent<MaterialCreatingComponent>()) return;
         const auto& slots = group.data1->characterWorkingSpots;
@@ -181,6 +237,10 @@ std::string RunReport::Format(const Row& row) {
         s += "," + std::to_string(n);
     for (long v : {long(row.partsBuilt), long(row.buildingsFinished), long(row.locksOpen),
                    long(row.makingSpotsWorking), row.actions})
+        s += "," + std::to_string(v);
+    for (std::int64_t v :
+         {row.workerPrice, row.incomePrice, row.nextLockPrice, std::int64_t(row.incomeLevel),
+          std::int64_t(row.areasOpen), std::int64_t(row.buildingKindsSeen), std::int64_t(row.workersLive)})
         s += "," + std::to_string(v);
     return s;
 }

@@ -16,7 +16,11 @@ class GameMain;
 //     parts_built (parts standing in the buildings now being raised), buildings_finished,
 //     locks_open (paid or opened by a building), making_spots_working (making spots with a
 //     worker at work), actions (moves the automatic player has made, retries of a move that
-//     changed nothing not counted; 0 without the player)
+//     changed nothing not counted; 0 without the player), worker_price and income_price (what
+//     the add-worker and income buttons cost now), next_lock_price (the cheapest money lock still
+//     shut, -1 when none), income_level (income upgrades bought), areas_open (areas of the level
+//     that are open), building_kinds_seen (building templates shown at a build spot so far),
+//     workers_live (workers in the game, free or at work)
 // Rows are written and flushed as they are taken, so a run that is killed keeps its rows.
 class RunReport {
 public:
@@ -30,6 +34,13 @@ public:
         int locksOpen = 0;
         int makingSpotsWorking = 0;
         long actions = 0;
+        std::int64_t workerPrice = 0;
+        std::int64_t incomePrice = 0;
+        std::int64_t nextLockPrice = -1;
+        int incomeLevel = 0;
+        int areasOpen = 0;
+        int buildingKindsSeen = 0;
+        int workersLive = 0;
     };
 
     // Creates DIR and writes the header of run.csv. Throws std::runtime_error naming the file when
