@@ -2,7 +2,6 @@
 
 #include "autoplay/AutoPlayer.h"
 #include "autoplay/RunReport.h"
-#include "shell/CharacterDump.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
@@ -22,6 +21,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/UiDump.h"
 #include "services/SoundSystem.h"
+#include "shell/CharacterDump.h"
 #include "shell/GameMain.h"
 #include "shell/GameTypes.h"
 #include "shell/Singleton.h"

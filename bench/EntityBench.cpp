@@ -6,9 +6,9 @@
 #include "core/EntityManager.h"
 #include "economy/TapEffectComponent.h"
 #include "economy/TapEffectGroup.h"
+#include "game/GameEvent.h"
 #include "platform/scene/Scene.h"
 #include "production/BuildSpotComponent.h"
-#include "game/GameEvent.h"
 #include "shell/GameTypes.h"
 
 #include "BenchReport.h"

@@ -9,12 +9,12 @@
 // its steady state: the materials have landed and the carriers walk.
 
 #include "characters/CharacterComponent.h"
+#include "game/GameStat.h"
 #include "platform/EngineTypes.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/sdl/Window.h"
 #include "production/MaterialCarryingComponent.h"
 #include "production/MaterialCarryingSpotGroup.h"
-#include "game/GameStat.h"
 #include "shell/GameTypes.h"
 
 #include "BenchReport.h"

@@ -4,13 +4,13 @@
 #include "characters/MergeCandidate.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
-#include "platform/math/Math.h"
 #include "game/Definition.h"
 #include "game/GameEvent.h"
-#include "runtime/GameFunction.h"
 #include "game/GameStat.h"
-#include "services/TweenSystem.h"
 #include "game/ResourcesData.h"
+#include "platform/math/Math.h"
+#include "runtime/GameFunction.h"
+#include "services/TweenSystem.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "characters/MergeCandidate.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/Entity.h"
-#include "platform/math/Random.h"
 #include "game/GameStat.h"
 #include "game/ResourcesData.h"
+#include "platform/math/Random.h"
 
 #include <algorithm>
 
@@ -14,4 +14,3 @@ int LevelOf(const ResourcesData* resources, const CharacterComponent* ch) {
     const auto it = std::find(kinds.begin(), kinds.end(), ch->characterType);
     return it == kinds.end() ? -1 : static_cast<int>(it - kinds.begin());
 }
-

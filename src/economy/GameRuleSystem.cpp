@@ -11,17 +11,17 @@
 #include "economy/ObjectLockComponent.h"
 #include "economy/TapEffectGroup.h"
 #include "economy/UpgradeData.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
-#include "game/GameEvent.h"
 #include "runtime/GameFunction.h"
-#include "game/GameStat.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
-#include "game/ResourcesData.h"
 #include "shell/SaveData.h"
 
 #include <algorithm>
@@ -329,7 +329,8 @@ void GameRuleSystem::ConnectAreaMoveButtons() {
     GamePlayUI* ui = gameStat->gamePlayUI;
     if (!ui) return;
     if (ui->leftAreaMoveButton)
-        ui->leftAreaMoveButton->onClickAreaMoveButton += [this](AreaMoveButton*) { OnClickAreaMoveButton(true); };
+        ui->leftAreaMoveButton->onClickAreaMoveButton +=
+            [this](AreaMoveButton*) { OnClickAreaMoveButton(true); };
     if (ui->rightAreaMoveButton)
         ui->rightAreaMoveButton->onClickAreaMoveButton +=
             [this](AreaMoveButton*) { OnClickAreaMoveButton(false); };

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/EntityComponent.h"
+#include "game/Area.h"
+#include "game/Level.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Transform.h"
-#include "game/Area.h"
-#include "game/Level.h"
 
 #include <cstdint>
 #include <functional>

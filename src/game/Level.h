@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/EntityComponent.h"
-#include "platform/scene/SceneBehaviour.h"
 #include "game/Area.h"
+#include "platform/scene/SceneBehaviour.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "input/TouchSystem.h"
 
+#include "game/GameEvent.h"
 #include "input/MultiPlatformTouchUtils.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
-#include "game/GameEvent.h"
 
 using Touch = MultiPlatformTouchUtils;
 

@@ -4,6 +4,10 @@
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/math/Math.h"
 #include "platform/math/Random.h"
 #include "platform/navigation/NavAgent.h"
@@ -12,11 +16,6 @@
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "production/WorkSlotHelpers.h"
-#include "game/Definition.h"
-#include "game/GameEvent.h"
-#include "game/GameStat.h"
-#include "game/ResourcesData.h"
-#include "game/ResourcesData.h"
 
 #include <glm/gtx/norm.hpp>
 

@@ -2,13 +2,13 @@
 
 #include "core/Entity.h"
 #include "core/EntityManager.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/scene/Transform.h"
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
 #include "production/StockSpotGroup.h"
-#include "game/GameEvent.h"
-#include "game/GameStat.h"
-#include "game/ResourcesData.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "characters/CharacterComponent.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/Entity.h"
+#include "game/GameEvent.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/Transform.h"
-#include "game/GameEvent.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

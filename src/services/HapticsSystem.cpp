@@ -1,7 +1,7 @@
 #include "services/HapticsSystem.h"
 
-#include "platform/android/AndroidBridge.h"
 #include "game/GameEvent.h"
+#include "platform/android/AndroidBridge.h"
 #include "services/AndroidVibration.h"
 
 void HapticsSystem::SetupEvents() {

@@ -5,10 +5,10 @@
 #include "economy/GamePlayUI.h"
 #include "economy/UpgradeData.h"
 #include "economy/UpgradeUI.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/SceneBehaviour.h"
-#include "game/GameStat.h"
-#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 
 #include <memory>

@@ -2,11 +2,11 @@
 #include "shell/GameTypes.h"
 
 #include "core/ECSDefinition.h"
+#include "game/Definition.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PersistentStore.h"
 #include "platform/time/Time.h"
-#include "game/Definition.h"
 
 #include <optional>
 #include <string>

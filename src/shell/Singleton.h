@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/routines/Routine.h"
 #include "game/ResourcesData.h"
+#include "platform/routines/Routine.h"
 #include "shell/SaveData.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "tools/InstancingAnimationSystem.h"
 
+#include "game/GameEvent.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shader.h"
 #include "platform/time/Time.h"
-#include "game/GameEvent.h"
 
 void InstancingAnimationSystem::SetupEvents() {
     gameEvent->onUpdateInstancingDeltaTime +=

@@ -2,12 +2,12 @@
 
 #include "characters/TopDownCharacterMovementComponent.h"
 #include "core/EntityComponent.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
 #include "platform/EngineTypes.h"
 #include "platform/math/Math.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
-#include "game/GameStat.h"
-#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "shell/GameTypes.h"
 

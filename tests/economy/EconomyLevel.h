@@ -1,8 +1,8 @@
 #pragma once
 
+#include "game/ResourcesData.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
-#include "game/ResourcesData.h"
 #include "shell/Singleton.h"
 
 #include <memory>

@@ -3,6 +3,8 @@
 #include "tools/AnimatorTextureBaker.h"
 #include "tools/InstancingAnimationSystem.h"
 
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
 #include "platform/Engine.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/Animator.h"
@@ -11,8 +13,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/time/Time.h"
-#include "game/GameStat.h"
-#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
 #include "shell/GameTypes.h"
 
