@@ -61,6 +61,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_FALSE(Parse({})->mute); // sound is on by default
     EXPECT_EQ(Parse({"--headless", "--frames", "1", "--audio-out", "a.wav"})->audioOutFile, "a.wav");
     EXPECT_EQ(Parse({"--autoplay", "greedy"})->autoplay, "greedy");
+    EXPECT_EQ(Parse({"--autoplay", "casual"})->autoplay, "casual");
     EXPECT_TRUE(Parse({"--check-invariants"})->checkInvariants);
 }
 
