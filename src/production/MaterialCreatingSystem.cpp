@@ -147,9 +147,9 @@ void MaterialCreatingSystem::OnAnimationEventInvoke(Tamsel::Entity* entity) {
             object->OnSetGraphic(BreakType::Normal);
             gameEvent->onGetMoney.Invoke(breakMoney, object->transform->GetPosition() + effectSpawnPosition);
             Play(ch, Definition::victoryStateHash);
-        } else if (e->moveCount >= 4) {
+        } else if (e->moveCount >= hitsToLargeCrack) {
             object->OnSetGraphic(BreakType::Large);
-        } else if (e->moveCount >= 2) {
+        } else if (e->moveCount >= hitsToMiddleCrack) {
             object->OnSetGraphic(BreakType::Middle);
         } else {
             object->OnSetGraphic(BreakType::Normal);

@@ -28,6 +28,9 @@ class EntityComponent;
 class MaterialCreatingSystem : public Tamsel::AGameSystem, public Tamsel::IUpdateSystem {
 public:
     static constexpr int hitsToBreak = 6;
+    // Hits after which the object shows its middle, then its most cracked look until it breaks.
+    static constexpr int hitsToMiddleCrack = 2;
+    static constexpr int hitsToLargeCrack = 4;
     static constexpr int breakMoney = 100;
 
     const glm::vec3 toolInitPosition{0.396f, 0.0f, 0.436f};

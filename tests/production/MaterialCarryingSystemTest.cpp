@@ -3,6 +3,10 @@
 #include "characters/CharacterComponent.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
+#include "game/Definition.h"
+#include "game/GameEvent.h"
+#include "game/GameStat.h"
+#include "game/ResourcesData.h"
 #include "platform/Engine.h"
 #include "platform/EngineTypes.h"
 #include "platform/animation/AnimatorController.h"
@@ -16,12 +20,8 @@
 #include "production/MaterialCarryingComponent.h"
 #include "production/MaterialComponent.h"
 #include "production/StockSpotComponent.h"
-#include "game/Definition.h"
 #include "runtime/GameMainUpdater.h"
-#include "game/GameStat.h"
-#include "game/GameEvent.h"
 #include "runtime/MasterSystem.h"
-#include "game/ResourcesData.h"
 #include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>

@@ -92,7 +92,7 @@ protected:
     }
     void Frames(float seconds, std::vector<Worker*> workers = {}) {
         for (int i = 0; i < int(seconds / dt + 0.5f); ++i) {
-            master->OnUpdate(dt);
+            Frame();
             for (Worker* w : workers)
                 w->animator->Advance(dt);
         }
@@ -107,7 +107,7 @@ TEST_F(MaterialCreating, AStartingWorkerTakesTheSlotTheToolAndTheWorkAnimationOf
     w.ch->additionalSpeed = 1.0f;
     Events().onStartWorking.Invoke(w.ch, spot.ws, spot.slot(1));
 
-    const MaterialCreatingSystem& system = *System<MaterialCreatingSystem>();
+    const MaterialCreatingSystem& system = System<MaterialCreatingSystem>();
     EXPECT_EQ(w.ch->currentSpeed, 1.0f);
     EXPECT_EQ(w.ch->currentWorkSpot, spot.ws);
     EXPECT_EQ(spot.slot(1)->character, w.ch);
@@ -215,7 +215,7 @@ TEST_F(MaterialCreating, ABrokenObjectRegrowsAfterTheReproducingPeriodOnlyWhileA
     Worker w = MakeWorker();
     Events().onStartWorking.Invoke(w.ch, spot.ws, spot.slot(0));
     for (int i = 0; i < 6; ++i)
-        System<MaterialCreatingSystem>()->OnAnimationEventInvoke(w.ch->owner);
+        System<MaterialCreatingSystem>().OnAnimationEventInvoke(w.ch->owner);
     ASSERT_EQ(w.State(), Hash("Victory"));
 
     Frames(0.5f);
@@ -266,10 +266,10 @@ TEST_F(MaterialCreating, SpotsFeedingOneStockWaitAndResumeByTheirOwnType) {
         Events().onStartWorking.Invoke(b.ch, other.ws, other.slot(0));
 
         // Another stock's news changes nothing here.
-        Events().onFullStock.Invoke(EntityOf(elsewhere), MaterialType::wood);
+        Events().onFullStock.Invoke(elsewhere->owner, MaterialType::wood);
         EXPECT_FALSE(wood.mc->isWaiting);
 
-        Events().onFullStock.Invoke(EntityOf(stock), MaterialType::wood);
+        Events().onFullStock.Invoke(stock->owner, MaterialType::wood);
         EXPECT_TRUE(wood.mc->isWaiting);
         EXPECT_EQ(a.State(), Definition::idleAnimHash);
         EXPECT_EQ(other.mc->isWaiting, c.waitsTogether);
@@ -281,14 +281,14 @@ TEST_F(MaterialCreating, SpotsFeedingOneStockWaitAndResumeByTheirOwnType) {
         EXPECT_EQ(wood.mc->materialCreatingElements[0].moveCount, 6);
         EXPECT_EQ(wood.mc->materialCreatingElements[0].moveTimeCount, 0.0f);
 
-        Events().onFullStock.Invoke(EntityOf(stock), c.other);
-        Events().onVacantStock.Invoke(EntityOf(stock), MaterialType::wood);
+        Events().onFullStock.Invoke(stock->owner, c.other);
+        Events().onVacantStock.Invoke(stock->owner, MaterialType::wood);
         EXPECT_FALSE(wood.mc->isWaiting);
         EXPECT_EQ(a.State(), Hash("WoodCut"));
         EXPECT_EQ(other.mc->isWaiting, !c.waitsTogether);
         EXPECT_EQ(b.State(), c.waitsTogether ? Hash(c.otherWork) : Definition::idleAnimHash);
 
-        Events().onVacantStock.Invoke(EntityOf(stock), c.other);
+        Events().onVacantStock.Invoke(stock->owner, c.other);
         EXPECT_FALSE(other.mc->isWaiting);
         EXPECT_EQ(b.State(), Hash(c.otherWork));
         master.reset();
@@ -356,9 +356,9 @@ TEST_F(MaterialCreating, EventsOfOtherSpotsAndHitsWithoutAMaterialTemplateAreHan
     // A hit from a worker in no slot, or from an entity without a character, is ignored.
     Spot spot = MakeSpot(MaterialType::rock, nullptr);
     w.ch->currentWorkSpot = spot.ws;
-    System<MaterialCreatingSystem>()->OnAnimationEventInvoke(w.ch->owner);
-    System<MaterialCreatingSystem>()->OnAnimationEventInvoke(RefOf(spot.mc)->owner.get());
-    System<MaterialCreatingSystem>()->OnAnimationEventInvoke(nullptr);
+    System<MaterialCreatingSystem>().OnAnimationEventInvoke(w.ch->owner);
+    System<MaterialCreatingSystem>().OnAnimationEventInvoke(RefOf(spot.mc)->owner.get());
+    System<MaterialCreatingSystem>().OnAnimationEventInvoke(nullptr);
     EXPECT_EQ(spot.mc->materialCreatingElements[0].moveCount, 0);
 
     // No template for the type: the hit still counts, and only the effect is made.

@@ -3,13 +3,7 @@
 #include "characters/AnimationEventHandler.h"
 #include "characters/CharacterComponent.h"
 #include "characters/WorkSpotComponent.h"
-#include "core/EntityComponent.h"
-#include "game/GameEvent.h"
-#include "game/GameStat.h"
-#include "game/ResourcesData.h"
-#include "platform/EngineTypes.h"
 #include "platform/animation/Animator.h"
-#include "platform/scene/Scene.h"
 #include "production/BreakMaterial.h"
 #include "production/BuildSpotComponent.h"
 #include "production/BuildingComponent.h"
@@ -17,13 +11,10 @@
 #include "production/MaterialCreatingComponent.h"
 #include "production/MaterialType.h"
 #include "production/StockSpotComponent.h"
-#include "runtime/MasterSystem.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
-#include "shell/GameTypes.h"
 #include "shell/SaveData.h"
-
-#include <gtest/gtest.h>
+#include "support/LevelFixture.h"
 
 #include <memory>
 #include <string>
@@ -62,16 +53,12 @@ MakeController(const std::vector<std::string>& states, const std::vector<std::st
     return controller;
 }
 
-// A tiny production world: a running scene, a template scene, the shared record and data asset,
-// and a master system over the chosen systems. Entities are made in code and announced.
-class ProductionWorld : public ::testing::Test {
+// A tiny production world on the shared level fixture: frames of `dt`, the data asset handed to
+// the systems, and the shared saved record. Start builds the master system over the chosen systems
+// and records what they raise; entities are made in code and announced.
+class ProductionWorld : public support::LevelFixture {
 protected:
-    platform::Scene scene{"production", true};
-    platform::Scene templates{"templates"};
-    ResourcesData resources;
-    GameStat stat;
     SaveData record; // the saved record the systems read and write
-    std::unique_ptr<Tamsel::MasterSystem> master;
     // The work animations of every material kind strike, as the content's worker must.
     std::unique_ptr<platform::AnimatorController> workerController = [] {
         std::vector<std::string> work;
@@ -90,20 +77,15 @@ protected:
     std::vector<std::string> raised;
 
     void SetUp() override {
-        InitGameTypeNumbers();
-        platform::RegisterEngineTypes();
-        RegisterGameTypes();
+        frameTime = dt;
+        UseResources();
         resources.easeIn = platform::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-        stat.resourceData = &resources;
         stat.saveData = &record;
     }
-    void TearDown() override { master.reset(); }
 
     template <class... Systems>
     void Start() {
-        std::vector<std::unique_ptr<Tamsel::AGameSystem>> systems;
-        (systems.push_back(std::make_unique<Systems>()), ...);
-        master = std::make_unique<Tamsel::MasterSystem>(&stat, std::move(systems), &scene);
+        Build<Systems...>();
         Tamsel::GameEvent& e = Events();
         e.onSpawnedEntity += [this](Entity* entity) { spawned.push_back(entity); };
         e.onRemovedEntity += [this](Entity* entity) { removed.push_back(entity); };
@@ -113,28 +95,6 @@ protected:
             [this](HapticsType t) { raised.push_back(t == HapticsType::Success ? "success" : "other"); };
         e.onMoneyGetAnimation += [this](std::int64_t m) { raised.push_back("money " + std::to_string(m)); };
         e.onClearBuilding += [this] { raised.push_back("clear"); };
-    }
-    template <class T>
-    T* System() {
-        for (auto& s : master->systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
-    }
-    Tamsel::GameEvent& Events() { return *master->gameEvent; }
-
-    // Announces level objects once the systems exist.
-    Entity* Announce(EntityComponent* ec) {
-        Entity* entity = ec->ToEntity();
-        Events().onSpawnedEntity.Invoke(entity);
-        return entity;
-    }
-
-    template <class C>
-    static C* AddComponent(EntityComponent* ec) {
-        auto owned = std::make_unique<C>();
-        C* raw = owned.get();
-        ec->components.push_back(std::move(owned));
-        return raw;
     }
 
     EntityComponent* MakeMaterialPrefab(MaterialType type) {
@@ -191,10 +151,6 @@ protected:
         }
         Announce(ec);
         return stock;
-    }
-    static Entity* EntityOf(Tamsel::IComponent* c) { return c->owner; }
-    static EntityComponent* RefOf(Tamsel::IComponent* c) {
-        return c->owner->gameObject->GetBehaviour<EntityComponent>();
     }
 
     // A work spot with `slots` slots; the caller adds the production component.

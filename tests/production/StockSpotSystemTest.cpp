@@ -29,11 +29,7 @@ protected:
         Events().onVacantStock += [this](Entity* e, MaterialType t) { vacants.emplace_back(e, t); };
     }
     void Hand(StockSpotComponent* stock, MaterialComponent* m) {
-        Events().onSpawnMaterial.Invoke(EntityOf(stock), m);
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            master->OnUpdate(dt);
+        Events().onSpawnMaterial.Invoke(stock->owner, m);
     }
 };
 
@@ -97,7 +93,7 @@ TEST_F(StockSpot, TheHundredthArrivalCountingFlyingOnesReportsFullAndEachLaterOn
     EXPECT_TRUE(fulls.empty());
     Hand(stock, MakeMaterial(MaterialType::mining));
     ASSERT_EQ(fulls.size(), 1u);
-    EXPECT_EQ(fulls[0].first, EntityOf(stock));
+    EXPECT_EQ(fulls[0].first, stock->owner);
     EXPECT_EQ(fulls[0].second, MaterialType::mining);
     // A full pile says so again, and gives back what it has no room for.
     MaterialComponent* extra = MakeMaterial(MaterialType::mining);
@@ -170,7 +166,7 @@ TEST_F(StockSpot, ARelayKeepsEachPileOnItsOwnRootAndReportsRoomWhenBelowCapacity
     }
     // A pop always leaves room: a pile never holds more than its capacity.
     ASSERT_EQ(vacants.size(), 4u);
-    EXPECT_EQ(vacants[1], std::make_pair(EntityOf(stock), MaterialType::rock));
+    EXPECT_EQ(vacants[1], std::make_pair(stock->owner, MaterialType::rock));
 }
 
 TEST(MaterialIndex, TheLastMaterialOfTheTypeIsFoundFromTheEnd) {

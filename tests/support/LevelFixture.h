@@ -123,6 +123,22 @@ protected:
         return entity;
     }
 
+    // The same for a holder made by hand: made an entity first if it is not one yet.
+    Tamsel::Entity* Announce(Tamsel::EntityComponent* holder) { return Announce(holder->ToEntity()); }
+
+    // A default-made component of type C added to the holder, before it is made an entity.
+    template <class C>
+    static C* AddComponent(Tamsel::EntityComponent* holder) {
+        auto owned = std::make_unique<C>();
+        C* raw = owned.get();
+        holder->components.push_back(std::move(owned));
+        return raw;
+    }
+    // The holder of a component's entity: what content points at when it names another entity.
+    static Tamsel::EntityComponent* RefOf(Tamsel::IComponent* component) {
+        return component->owner->gameObject->GetBehaviour<Tamsel::EntityComponent>();
+    }
+
     // A new scene object `name` in `scene` holding the given components, made an entity and
     // announced.
     template <class... C>
