@@ -151,16 +151,10 @@ void UiRenderer::AddRect(const Rect& rect, float radius, glm::vec4 color) {
 
 namespace {
 
-// Where the rim's copies of a line go: eight directions round the letter, diagonals pulled in so
-// the rim is round.
-constexpr glm::vec2 rimDirections[] = {{1, 0},
-                                       {-1, 0},
-                                       {0, 1},
-                                       {0, -1},
-                                       {0.707f, 0.707f},
-                                       {-0.707f, 0.707f},
-                                       {0.707f, -0.707f},
-                                       {-0.707f, -0.707f}};
+// Where the rim's copies of a line go: the four diagonals round the letter. Each copy is another
+// layer of blended glyphs over the whole label, and on a CPU rasteriser eight of them cost 4 ms a
+// frame at 1080x1920; four keep the rim closed at the widths the labels use.
+constexpr glm::vec2 rimDirections[] = {{0.85f, 0.85f}, {-0.85f, 0.85f}, {0.85f, -0.85f}, {-0.85f, -0.85f}};
 
 } // namespace
 
