@@ -232,7 +232,7 @@ platform::Routine GameRuleSystem::MoneyGetAnimationOnRocketFireIE(std::int64_t g
         const float share = std::max(0.0f, 1.0f - timeCount / bonusCountDuration);
         const std::int64_t remaining = platform::TruncateToInt64(share * static_cast<float>(getMoneyAmount));
         SetText(labelText, "+ $" + std::to_string(remaining));
-        SetText(MoneyText(), "$" + BalanceText(SubtractSaturating(gameStat->currentMoney, remaining)));
+        SetText(MoneyText(), BalanceText(SubtractSaturating(gameStat->currentMoney, remaining)));
         co_await platform::NextFrame{};
     } while (timeCount < bonusCountDuration);
 

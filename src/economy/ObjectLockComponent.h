@@ -27,7 +27,8 @@ public:
     int requireMoney = 0;
     platform::Text* moneyText = nullptr; // world label with the price of a Money lock
     platform::SceneObject* lockIcon = nullptr;
-    bool isMoving = false; // an unlock animation is under way
+    bool isMoving = false;   // an unlock animation is under way
+    bool isRefusing = false; // its refusal shake is under way (runtime)
     bool isParts = false;
     Tamsel::EntityComponent* targetLockSpot = nullptr; // the work spot a parts lock covers
 

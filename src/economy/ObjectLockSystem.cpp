@@ -7,6 +7,7 @@
 #include "core/EntityManager.h"
 #include "economy/ObjectLockComponent.h"
 #include "economy/ObjectLockGroup.h"
+#include "economy/RefusedTap.h"
 #include "game/GameEvent.h"
 #include "game/GameStat.h"
 #include "game/ResourcesData.h"
@@ -89,7 +90,11 @@ void ObjectLockSystem::SetHighlight(ObjectLockComponent& lock, float additive) {
 void ObjectLockSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::vec3, platform::RaycastHit) {
     ObjectLockComponent* lock = entity ? entity->GetComponent<ObjectLockComponent>() : nullptr;
     if (!lock || !lock->isLock || lock->isMoving) return;
-    if (!OpensBy(lock->lockType, LockTrigger::price) || gameStat->currentMoney < lock->requireMoney) return;
+    if (!OpensBy(lock->lockType, LockTrigger::price)) return;
+    if (gameStat->currentMoney < lock->requireMoney) {
+        Refuse(*lock);
+        return;
+    }
     WorkSpotComponent* workSpot = nullptr;
     if (lock->isParts) {
         workSpot = lock->TargetWorkSpot();
@@ -100,6 +105,15 @@ void ObjectLockSystem::OnOneTouchEntityBegin(Tamsel::Entity* entity, glm::vec3, 
     // animation ends a second or two later: a game killed in between never loses the payment.
     gameEvent->onUnlockObject.Invoke();
     gameEvent->onUnlockObjectByMoney.Invoke(lock->requireMoney);
+}
+
+void ObjectLockSystem::Refuse(ObjectLockComponent& lock) {
+    gameEvent->onRefusedPurchase.Invoke();
+    if (lock.isRefusing) return; // the running shake already answers
+    platform::Transform* shaken = lock.lockObjectTransform;
+    platform::Routine routine = RefusedTap::ShakeIE(shaken ? &shaken->localPosition.x : nullptr, refusedShake,
+                                                    lock.moneyText, &lock.isRefusing);
+    gameEvent->onTweenActivate.Invoke(routine);
 }
 
 void ObjectLockSystem::OnClearBuilding() {

@@ -24,6 +24,7 @@ public:
     static constexpr float lockEffectPeriod = 1.0f; // seconds of each half of an unlock
     static constexpr float defaultAdditive = 0.0f;
     static constexpr float effectAdditive = 0.6f; // a lock the player can afford
+    static constexpr float refusedShake = 0.08f;  // how far a refused lock swings, in world units
 
     static inline const int AdditiveParam = platform::Shader::PropertyToID("_Additive");
 
@@ -50,4 +51,6 @@ private:
     void SetHighlight(ObjectLockComponent& lock, float additive);
     void StartUnlock(ObjectLockComponent& lock, WorkSpotComponent* workSpot);
     platform::Routine ShrinkLockIE(ObjectLockComponent* lock);
+    // A tap on a price lock the balance does not cover: raises the refusal, shakes the lock.
+    void Refuse(ObjectLockComponent& lock);
 };

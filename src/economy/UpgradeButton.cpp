@@ -4,6 +4,7 @@ void UpgradeButton::Awake() {
     if (!button) return;
     button->onPress += [this] { OnButtonDown(); };
     button->onRelease += [this] { OnButtonUp(); };
+    button->onRefusedPress += [this] { onClickDisabledUpgradeButton.Invoke(this); };
 }
 
 void UpgradeButton::OnButtonDown() {

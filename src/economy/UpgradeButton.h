@@ -13,8 +13,10 @@ public:
     UpgradeType upgradeType = UpgradeType::AddCharacter;
     Tamsel::Event<UpgradeButton*> onClickStartUpgradeButton; // runtime wiring, not content
     Tamsel::Event<UpgradeButton*> onClickEndUpgradeButton;
-    platform::Text* text = nullptr; // the price text
-    bool forceInteractive = true;   // false: the handlers that honour it keep the button disabled
+    Tamsel::Event<UpgradeButton*> onClickDisabledUpgradeButton; // a press the button refused
+    platform::Text* text = nullptr;                             // the price text
+    bool forceInteractive = true; // false: the handlers that honour it keep the button disabled
+    bool isRefusing = false;      // its refusal shake is under way (runtime)
 
     template <class V>
     void Fields(V& v) {
@@ -24,7 +26,8 @@ public:
         v("forceInteractive", forceInteractive);
     }
 
-    // Wires the button's press and release to OnButtonDown and OnButtonUp.
+    // Wires the button's press and release to OnButtonDown and OnButtonUp, and a press while
+    // disabled to onClickDisabledUpgradeButton.
     void Awake() override;
 
     void OnButtonDown();

@@ -1,6 +1,7 @@
 #include "economy/UpgradeSystem.h"
 
 #include "characters/CharacterComponent.h"
+#include "economy/RefusedTap.h"
 #include "economy/UpgradeButton.h"
 #include "economy/UpgradeData.h"
 #include "economy/UpgradeType.h"
@@ -10,6 +11,8 @@
 #include "game/ResourcesData.h"
 #include "platform/animation/Animator.h"
 #include "platform/math/Math.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
 #include "shell/SaveData.h"
 
 #include <algorithm>
@@ -249,6 +252,7 @@ void UpgradeSystem::OnLoaded() {
         if (!button) continue;
         button->onClickStartUpgradeButton += [this](UpgradeButton* b) { OnClickStartUpgradeButton(b); };
         button->onClickEndUpgradeButton += [this](UpgradeButton* b) { OnClickEndUpgradeButton(b); };
+        button->onClickDisabledUpgradeButton += [this](UpgradeButton* b) { OnClickDisabledUpgradeButton(b); };
         if (button->upgradeType == UpgradeType::Merge) {
             button->SetEnabled(gameStat->CheckIsMergeAble());
         } else if (const UpgradeData* data = PriceLine(button->upgradeType)) {
@@ -276,6 +280,22 @@ void UpgradeSystem::OnClickEndUpgradeButton(UpgradeButton* button) {
     if (button != holdingButton) return;
     isHoldingButton = false;
     holdingButton = nullptr;
+}
+
+void UpgradeSystem::OnClickDisabledUpgradeButton(UpgradeButton* button) {
+    // A button the tutorial holds back, or a merge with nothing to merge, is no refused purchase.
+    if (!button || !IsPriced(button->upgradeType) || !button->forceInteractive || !gameStat->isOperatable)
+        return;
+    Refuse(button);
+}
+
+void UpgradeSystem::Refuse(UpgradeButton* button) {
+    gameEvent->onRefusedPurchase.Invoke();
+    if (button->isRefusing) return; // the running shake already answers
+    auto* rect = button->gameObject ? button->gameObject->GetBehaviour<platform::RectTransform>() : nullptr;
+    platform::Routine routine = RefusedTap::ShakeIE(rect ? &rect->anchoredPosition.x : nullptr, refusedShake,
+                                                    button->text, &button->isRefusing);
+    gameEvent->onTweenActivate.Invoke(routine);
 }
 
 void UpgradeSystem::OnUpdate(float deltaTime) {
@@ -308,10 +328,10 @@ void UpgradeSystem::CheckHoldingUpgradeButton(float deltaTime) {
 void UpgradeSystem::Purchase(UpgradeButton* button) {
     switch (button->upgradeType) {
     case UpgradeType::AddCharacter:
-        PurchaseAddCharacter(button);
+        if (!PurchaseAddCharacter(button)) Refuse(button);
         break;
     case UpgradeType::Incomeup:
-        PurchaseIncomeUp(button);
+        if (!PurchaseIncomeUp(button)) Refuse(button);
         break;
     case UpgradeType::Merge:
         gameEvent->onMergeCharacterButtonPushed.Invoke();
@@ -321,27 +341,29 @@ void UpgradeSystem::Purchase(UpgradeButton* button) {
     }
 }
 
-void UpgradeSystem::PurchaseAddCharacter(UpgradeButton* button) {
+bool UpgradeSystem::PurchaseAddCharacter(UpgradeButton* button) {
     UpgradeData* data = gameStat->addHumanData;
-    if (!data || !gameStat->saveData) return;
+    if (!data || !gameStat->saveData) return true;   // nothing to buy, nothing refused
     if (!CanBuy(UpgradeType::AddCharacter, *data)) { // an out-of-date enabled flag is corrected, not trusted
         RefreshPriceButtons();
-        return;
+        return false;
     }
     gameEvent->onAddCharacterButtonPushed.Invoke(); // takes the price and drops the worker in
     CountPurchase(button, *data, gameStat->saveData->humanLevel);
+    return true;
 }
 
-void UpgradeSystem::PurchaseIncomeUp(UpgradeButton* button) {
+bool UpgradeSystem::PurchaseIncomeUp(UpgradeButton* button) {
     UpgradeData* data = gameStat->incomeUpData;
-    if (!data || !gameStat->saveData) return;
+    if (!data || !gameStat->saveData) return true;
     if (!CanAfford(*data)) {
         RefreshPriceButtons();
-        return;
+        return false;
     }
     gameEvent->onIncomeUpButtonPushed.Invoke(); // takes the price
     CountPurchase(button, *data, gameStat->saveData->incomeLevel);
     RestartIncomeupAnimation();
+    return true;
 }
 
 void UpgradeSystem::CountPurchase(UpgradeButton* button, UpgradeData& data, int& level) {

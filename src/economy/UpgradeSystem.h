@@ -23,6 +23,7 @@ class UpgradeSystem : public Tamsel::AGameSystem, public Tamsel::IUpdateSystem {
 public:
     static constexpr const char* consumeText = "$ ";
     static constexpr const char* fullText = "Full"; // the add-worker button while the merge area is full
+    static constexpr float refusedShake = 10.0f;    // how far a refused button swings, in UI units
 
     bool isHoldingButton = false;
     UpgradeButton* holdingButton = nullptr;
@@ -35,6 +36,8 @@ public:
 
     void OnClickStartUpgradeButton(UpgradeButton* button);
     void OnClickEndUpgradeButton(UpgradeButton* button);
+    // A press of a disabled button: a priced one the player cannot have now says so.
+    void OnClickDisabledUpgradeButton(UpgradeButton* button);
     void OnFluctuateMoney();
     void OnChangedCharactersCondition();
     void OnForceInteractiveButton(const std::vector<UpgradeType>& upgradeTypes, bool forceInteractive);
@@ -53,8 +56,11 @@ private:
     static bool RepeatStep(UpgradeData& data, int level, std::int64_t steps);
 
     void Purchase(UpgradeButton* button);
-    void PurchaseAddCharacter(UpgradeButton* button);
-    void PurchaseIncomeUp(UpgradeButton* button);
+    // False when the line cannot buy now (the button's enabled flag was out of date).
+    bool PurchaseAddCharacter(UpgradeButton* button);
+    bool PurchaseIncomeUp(UpgradeButton* button);
+    // Raises the refusal and shakes the button, flashing its price.
+    void Refuse(UpgradeButton* button);
     // Counts the purchase in the saved record, saves it and steps the line's price.
     void CountPurchase(UpgradeButton* button, UpgradeData& data, int& level);
     void RestartIncomeupAnimation() const;

@@ -100,6 +100,8 @@ public:
     // The handler takes the routine over by moving from it.
     Event<platform::Routine&> onTweenActivate;
     Event<> onTweenReset;
+    // A tap on a lock or an upgrade the player cannot have now (too dear, or no room).
+    Event<> onRefusedPurchase;
 };
 
 } // namespace Tamsel

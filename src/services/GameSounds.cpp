@@ -151,7 +151,18 @@ GameSounds::GameSounds()
             .toHz = 1047,
             .gain = 0.16f,
             .decay = 0.2f,
-            .overtone = 0.3f}})) {}
+            .overtone = 0.3f}})),
+      // Two low, falling notes: a soft "no" that does not sound like a purchase.
+      refused(Clip(
+          "refused",
+          {{.length = 0.09f, .fromHz = 330, .toHz = 300, .gain = 0.14f, .decay = 0.06f, .overtone = 0.4f},
+           {.at = 0.1f,
+            .length = 0.14f,
+            .fromHz = 247,
+            .toHz = 220,
+            .gain = 0.14f,
+            .decay = 0.08f,
+            .overtone = 0.4f}})) {}
 
 const platform::AudioClip* GameSounds::Stroke(MaterialType type) const {
     switch (type) {

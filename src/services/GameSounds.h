@@ -22,6 +22,7 @@ public:
     platform::AudioClip purchase;         // an upgrade or a lock bought
     platform::AudioClip unlock;           // a lock has opened
     platform::AudioClip buildingFinished; // a building stands complete
+    platform::AudioClip refused;          // a tap on what the player cannot have now
 
     // The stroke of that work kind; null for a kind without one.
     const platform::AudioClip* Stroke(MaterialType type) const;

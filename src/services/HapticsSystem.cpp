@@ -6,6 +6,7 @@
 
 void HapticsSystem::SetupEvents() {
     gameEvent->onVribrate += [this](HapticsType type) { OnVribrate(type); };
+    gameEvent->onRefusedPurchase += [this] { OnVribrate(HapticsType::Light); };
 }
 
 void HapticsSystem::Vibrate(HapticsType type) {

@@ -61,6 +61,7 @@ void SoundSystem::SetupGameSoundEvents() {
     e.onMergeCharacterButtonPushed += [this, &s] { PlaySoundOneShot(&s.purchase, {}); };
     e.onUnlockObjectByMoney += [this, &s](int) { PlaySoundOneShot(&s.purchase, {}); };
     e.onUnlockObject += [this] { OnUnlockObject(); };
+    e.onRefusedPurchase += [this, &s] { PlaySoundOneShot(&s.refused, {}); };
     e.onBuildingLevelUp += [this, &s] { PlaySoundOneShot(&s.buildingFinished, {}); };
 }
 

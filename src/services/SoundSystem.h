@@ -27,8 +27,8 @@ class Entity;
 // again sooner than minSoundFrameInterval after its last start.
 //
 // Given the game's sounds it also answers the game's own events (a landing, a pick-up, a drop, a
-// merge, a work stroke, money, a purchase, an unlock, a finished building). It only listens: what
-// it reads of the world it reads after the systems that raise those events have acted on them.
+// merge, a work stroke, money, a purchase, an unlock, a finished building, a refused tap). It only listens:
+// what it reads of the world it reads after the systems that raise those events have acted on them.
 class SoundSystem : public Tamsel::AGameSystem {
 public:
     platform::AudioSource* bgmSound = nullptr;

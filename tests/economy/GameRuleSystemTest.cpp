@@ -313,14 +313,14 @@ TEST_F(GameRule, TheBonusCountsUpWhileItsLabelCountsDown) {
     EXPECT_EQ(label->rectTransform->transform->localScale, glm::vec3(0.0f));
     EXPECT_EQ(label->rectTransform->anchoredPosition, glm::vec2(0.0f, -170.0f));
     EXPECT_EQ(label->text->text, "+ $937500");
-    EXPECT_EQ(MoneyText(), "$62.8K"); // 1000250 - 937500
+    EXPECT_EQ(MoneyText(), "62.8K"); // 1000250 - 937500; the coin beside it is the only "$"
 
     Frames(7, 0.25f); // 2 s into the count
     EXPECT_EQ(label->text->text, "+ $500000");
-    EXPECT_EQ(MoneyText(), "$500.3K");
+    EXPECT_EQ(MoneyText(), "500.3K");
     Frames(8, 0.25f); // 4 s
     EXPECT_EQ(label->text->text, "+ $0");
-    EXPECT_EQ(MoneyText(), "$1.0M");
+    EXPECT_EQ(MoneyText(), "1.0M");
     Frames(1, 0.25f);
     EXPECT_EQ(label->text->text, "+ $0");
     EXPECT_TRUE(rule->isFixedMoneyUI);
@@ -331,7 +331,7 @@ TEST_F(GameRule, TheBonusCountsUpWhileItsLabelCountsDown) {
     EXPECT_EQ(removed[0], labelObject->owner.get());
     EXPECT_FALSE(rule->isFixedMoneyUI);
     EXPECT_TRUE(tweens->tweens.empty());
-    EXPECT_EQ(MoneyText(), "$1.0M"); // the "$" stays until the next count-up
+    EXPECT_EQ(MoneyText(), "1.0M");
 }
 
 TEST_F(GameRule, AGainDuringTheBonusChangesTheBalanceButNotTheText) {
@@ -349,7 +349,7 @@ TEST_F(GameRule, AGainDuringTheBonusChangesTheBalanceButNotTheText) {
     Frames(3, 0.25f);
     EXPECT_EQ(MoneyText(), before);
     Frames(17, 0.25f); // through the count-down: the bonus text includes the gain
-    EXPECT_EQ(MoneyText(), "$1.0M");
+    EXPECT_EQ(MoneyText(), "1.0M");
     EXPECT_EQ(stat.currentMoney, 1000100);
 }
 

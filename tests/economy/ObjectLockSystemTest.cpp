@@ -6,6 +6,7 @@
 #include "economy/GameRuleSystem.h"
 #include "economy/ObjectLockComponent.h"
 #include "economy/ObjectLockSystem.h"
+#include "economy/RefusedTap.h"
 #include "platform/EngineTypes.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/assets/ContentError.h"
@@ -254,6 +255,45 @@ TEST_F(LockFixture, APaidLockIsSavedAsOpenAtOnceAndPaysOnceHoweverOftenItIsTappe
     Tap(price);
     EXPECT_EQ(raised.size(), 3u);
     EXPECT_EQ(stat.currentMoney, 150);
+}
+
+// A tap on a price lock the balance does not cover answers: one refusal, the price flashes and
+// the lock shakes back to its exact place. Icon locks and affordable ones raise none.
+TEST_F(LockFixture, ATapOnALockTooDearAnswersAndTheLockShakesBack) {
+    Lock& dear = MakeLock(LockType::Money, 500);
+    Lock& icon = MakeLock(LockType::OpenArea, 0);
+    Start(100);
+    int refusals = 0;
+    master->gameEvent->onRefusedPurchase += [&refusals] { ++refusals; };
+    const glm::vec3 place = dear.lockObject->transform.localPosition;
+    const glm::vec4 colour = dear.price->color;
+
+    bool shaken = false, flashed = false;
+    auto look = [&] {
+        shaken = shaken || dear.lockObject->transform.localPosition.x != place.x;
+        flashed = flashed || dear.price->color != colour;
+    };
+    Frame({Down(dear.screen)}, dt);
+    look();
+    EXPECT_EQ(refusals, 1);
+    Frame({Up(dear.screen)}, dt);
+    look();
+    EXPECT_TRUE(shaken);
+    EXPECT_TRUE(flashed);
+    Frames(static_cast<int>(RefusedTap::period / dt) + 1);
+    EXPECT_EQ(dear.lockObject->transform.localPosition, place);
+    EXPECT_EQ(dear.price->color, colour);
+    EXPECT_TRUE(dear.lock->isLock);
+    EXPECT_EQ(stat.currentMoney, 100);
+
+    Frames(4); // past the double-tap window
+    Tap(icon);
+    EXPECT_EQ(refusals, 1);
+    Frames(4);
+    Earn(400);
+    Tap(dear);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(dear.lock->isMoving);
 }
 
 TEST_F(LockFixture, AWholeObjectLockShrinksAwayThenTheObjectGrowsIn) {

@@ -1,4 +1,5 @@
 #include "economy/UpgradeSystem.h"
+#include "economy/RefusedTap.h"
 #include "economy/UpgradeButton.h"
 #include "economy/UpgradeData.h"
 #include "economy/UpgradeUI.h"
@@ -32,8 +33,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -634,6 +637,66 @@ TEST_F(Upgrades, AFullMergeAreaAddsNoWorkerUntilOneLeavesIt) {
     Release(addButton);
     EXPECT_EQ(Workers(), 3) << "the hold resumes for the one free place";
     EXPECT_EQ(addButton->text->text, "Full");
+}
+
+// Every tap on a priced button the player cannot have now answers once: the price flashes and the
+// button shakes, then both are exactly as before. A disabled merge is no refused purchase.
+TEST_F(Upgrades, ARefusedTapAnswersOnceAndTheButtonShakesBackToItsPlace) {
+    addHuman.maxFreeCharacters = 1;
+    std::deque<CharacterComponent> workers;
+    Start(50); // 100 for a worker and 150 for income are both out of reach
+    int refusals = 0;
+    master->gameEvent->onRefusedPurchase += [&refusals] { ++refusals; };
+    struct Case {
+        const char* what;
+        UpgradeButton* button;
+        std::function<void()> before;
+        int refused;
+    };
+    const Case cases[] = {
+        {"add worker too dear", addButton, [] {}, 1},
+        {"income too dear", incomeButton, [] {}, 1},
+        {"merge with nothing to merge", mergeButton, [] {}, 0},
+        {"add worker on a full merge area", addButton,
+         [&] {
+             EarnMoney(1000);
+             workers.emplace_back().currentState = CharacterState::Free;
+             stat.characterComponents.push_back(&workers.back());
+             master->gameEvent->onChangedCharactersCondition.Invoke();
+             ASSERT_EQ(addButton->text->text, "Full");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        ASSERT_FALSE(c.button->IsEnabled());
+        auto* rect = c.button->gameObject->GetBehaviour<platform::RectTransform>();
+        const glm::vec2 place = rect->anchoredPosition;
+        const glm::vec4 colour = c.button->text->color;
+        refusals = 0;
+        Press(c.button);
+        float swing = 0.0f;
+        for (int i = 0; i < 8; ++i) {
+            Frame();
+            swing = std::max(swing, std::abs(rect->anchoredPosition.x - place.x));
+        }
+        Release(c.button);
+        EXPECT_EQ(refusals, c.refused);
+        EXPECT_EQ(swing > 0.0f, c.refused > 0) << "the shake shows";
+        if (c.refused) {
+            EXPECT_NE(c.button->text->color, colour) << "the price flashes";
+        }
+        Press(c.button); // a second tap mid-shake answers again but starts no second shake
+        Release(c.button);
+        Frames(static_cast<int>(RefusedTap::period / dt) + 2);
+        EXPECT_EQ(refusals, 2 * c.refused);
+        EXPECT_EQ(rect->anchoredPosition, place);
+        EXPECT_EQ(c.button->text->color, colour);
+        EXPECT_FALSE(c.button->isRefusing);
+    }
+    EXPECT_EQ(Workers(), 0);
+    EXPECT_EQ(incomePurchases, 0);
 }
 
 TEST(UpgradeContent, TheShippedLinesStartAtTheirPricesAndRise) {

@@ -35,8 +35,8 @@ const GameSounds& Sounds() {
 
 std::vector<const AudioClip*> AllClips() {
     const GameSounds& s = Sounds();
-    return {&s.landing,      &s.pickUp, &s.drop,     &s.merge,  &s.strokeWood,      &s.strokeRock,
-            &s.strokeMining, &s.money,  &s.purchase, &s.unlock, &s.buildingFinished};
+    return {&s.landing,      &s.pickUp, &s.drop,     &s.merge,  &s.strokeWood,       &s.strokeRock,
+            &s.strokeMining, &s.money,  &s.purchase, &s.unlock, &s.buildingFinished, &s.refused};
 }
 
 // Short, audible but quiet, without a click at either end, and each its own sound.
@@ -165,6 +165,7 @@ TEST_F(GameSoundEvents, EachGameEventPlaysItsClip) {
         {"a merge bought", [&] { Events().onMergeCharacterButtonPushed.Invoke(); }, {"purchase"}},
         {"a lock bought", [&] { Events().onUnlockObjectByMoney.Invoke(500); }, {"purchase"}},
         {"a building finished", [&] { Events().onBuildingLevelUp.Invoke(); }, {"building finished"}},
+        {"a refused tap", [&] { Events().onRefusedPurchase.Invoke(); }, {"refused"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -88,6 +88,16 @@ TEST_F(HapticsSystemTest, VibratesByTypeAndApiLevel) {
     }
 }
 
+// A refused tap answers with the light vibration, as a Light request would.
+TEST_F(HapticsSystemTest, ARefusedPurchaseVibratesLight) {
+    bridge->sdkInt = 30;
+    Events().onRefusedPurchase.Invoke();
+    const auto calls = Vibrations();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].args.size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(calls[0].args[0]), 40);
+}
+
 TEST_F(HapticsSystemTest, TheVibratorIsLookedUpOnceOnFirstUse) {
     Raise(HapticsType::Light);
     Raise(HapticsType::Success);

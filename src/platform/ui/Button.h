@@ -24,6 +24,7 @@ public:
 
     UiEvent onPress;
     UiEvent onRelease;
+    UiEvent onRefusedPress; // a press while not interactable: nothing is held, no release follows
     bool isPressed = false;
     int pressedBy = 0; // the pointer holding it while isPressed
 

@@ -46,7 +46,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
 
 void EventSystem::PointerDown(int pointerId, glm::vec2 position) {
     // The press goes to the nearest button at or above the topmost target; a non-interactable
-    // one swallows it.
+    // one swallows it (telling it so).
     Button* button = nullptr;
     for (SceneObject* o = RaycastObject(position); o && !button;
          o = o->transform.parent ? o->transform.parent->gameObject : nullptr)
@@ -55,7 +55,11 @@ void EventSystem::PointerDown(int pointerId, glm::vec2 position) {
                 button = candidate;
                 break;
             }
-    if (!button || !button->IsInteractable() || button->isPressed) return;
+    if (!button || button->isPressed) return;
+    if (!button->IsInteractable()) {
+        button->onRefusedPress.Invoke();
+        return;
+    }
     pressed.emplace_back(pointerId, button);
     button->Press(pointerId);
 }
