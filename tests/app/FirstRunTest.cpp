@@ -1,6 +1,7 @@
 // A first run from a terminal: a window nobody can see is refused with a hint, and the --dump-ui
 // listing of a windowed game is readable while the game still runs.
 #include "RunningGame.h"
+#include "support/EnvironmentVariable.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -17,6 +18,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using support::EnvironmentVariable;
 
 #if defined(__SANITIZE_ADDRESS__)
 // Mesa's driver leaves leak reports behind at exit (see the screenshot tests).
@@ -48,25 +51,6 @@ TEST(FirstRun, AWindowWithoutADisplayIsRefusedUnlessADriverIsNamed) {
         EXPECT_FALSE(fs::exists(data / "GameSave")) << "the game ran";
     }
 }
-
-// One variable of the environment set for the test's time (children inherit it), put back after.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) before = old;
-        setenv(name, value, 1);
-    }
-    ~EnvironmentVariable() {
-        if (before)
-            setenv(name, before->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> before;
-};
 
 // stdout a file, as when a tool watches the game: the start lines are there before the game ends.
 TEST(FirstRun, AWindowedGamesUiListingIsReadableWhileItRuns) {

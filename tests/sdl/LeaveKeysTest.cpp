@@ -1,5 +1,6 @@
 // Leaving the windowed game by key, and when a window counts as seen.
 #include "WindowFixture.h"
+#include "support/EnvironmentVariable.h"
 
 #include <SDL2/SDL.h>
 
@@ -11,6 +12,8 @@ using platform::sdl::Window;
 
 namespace {
 
+using support::EnvironmentVariable;
+
 class LeaveKeys : public WindowTest {
 protected:
     void Key(Uint32 type, SDL_Keycode key) {
@@ -19,28 +22,6 @@ protected:
         e.key.keysym.sym = key;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-};
-
-// One variable of the environment set or removed for the test's time, put back after.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) before = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentVariable() {
-        if (before)
-            setenv(name, before->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> before;
 };
 
 } // namespace
