@@ -17,7 +17,7 @@
 class CharacterComponent;
 class MaterialComponent;
 class ResourcesData;
-class SaveData;
+struct SaveData;
 enum class MaterialType : int;
 class EffectSpawnUI;
 class GamePlayUI;
