@@ -144,18 +144,28 @@ TEST_F(StoreFolder, AFolderInUseByAnotherProcessIsNeitherReadNorWritten) {
     }
     EXPECT_FALSE(InUseForAnotherProcess(data)) << "released with the last store";
 
-    // A process that dies holding it leaves no stale lock.
+    // A process that dies holding it leaves no stale lock. The child says on a pipe once it holds
+    // the folder, so a loaded machine cannot make the test look before the lock is taken.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t killed = ::fork();
     if (killed == 0) {
+        ::close(ready[0]);
         PersistentStore held(data);
+        const char byte = held.InUseElsewhere() ? 'n' : 'y';
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
         ::pause();
         ::_exit(0);
     }
-    for (int i = 0; i < 500 && !InUseForAnotherProcess(data); ++i)
-        ::usleep(2000);
-    ASSERT_TRUE(InUseForAnotherProcess(data));
-    ::kill(killed, SIGKILL);
+    ::close(ready[1]);
+    char byte = 0;
+    const bool told = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    const bool heldThere = InUseForAnotherProcess(data);
+    ::kill(killed, SIGKILL); // before any check, so a failure leaves no child behind
     ::waitpid(killed, nullptr, 0);
+    ASSERT_TRUE(told && byte == 'y') << "the child took the folder";
+    EXPECT_TRUE(heldThere);
     EXPECT_FALSE(InUseForAnotherProcess(data));
 }
 
