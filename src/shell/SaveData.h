@@ -52,6 +52,12 @@ struct SaveData {
     std::vector<ExistCharacterInfo> existCharacterInfos;
     SerializableDictionary<int, bool> workingSpotLockData;
     SerializableDictionary<int, int> buildingLevel;
+    // Added after the first release; older records lack them and read the defaults.
+    bool soundOn = true;
+    bool vibrationOn = true;
+    int hintStep = 0;                     // the first-minute hint's next step; past the last: done
+    std::int64_t lastSaveTime = 0;        // wall clock of the last save, Unix seconds; 0: unknown
+    std::int64_t lastIncomePerSecond = 0; // the "$ / s" shown at that save, whole money
 
     template <class V>
     void Fields(V& v) {
@@ -65,6 +71,11 @@ struct SaveData {
         v("existCharacterInfos", existCharacterInfos);
         v("workingSpotLockData", workingSpotLockData);
         v("buildingLevel", buildingLevel);
+        v("soundOn", soundOn);
+        v("vibrationOn", vibrationOn);
+        v("hintStep", hintStep);
+        v("lastSaveTime", lastSaveTime);
+        v("lastIncomePerSecond", lastIncomePerSecond);
     }
 
     // Compact JSON, members in declaration order, no spaces.

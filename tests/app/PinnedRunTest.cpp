@@ -25,7 +25,7 @@ std::uint64_t Fnv1a(const std::string& bytes) {
     return hash;
 }
 
-constexpr std::uint64_t pinnedHash = 0xdeedbd2a38eb873bull;
+constexpr std::uint64_t pinnedHash = 0x1523ed66907daab9ull;
 
 TEST(PinnedRun, AFixedReplayOfTheShippedLevelEndsInTheKnownRecord) {
     support::TempFolder dir{"pinned"};

@@ -22,6 +22,16 @@ const std::string inPlayText =
     R"("workingSpotLockData":{"elements":[{"key":3,"value":false}]},)"
     R"("buildingLevel":{"elements":[{"key":5,"value":1}]}})";
 
+// Members added after the first release, at their defaults. Records written before them lack
+// them, read as the defaults, and are written with them.
+const std::string addedMembers =
+    R"("soundOn":true,"vibrationOn":true,"hintStep":0,"lastSaveTime":0,"lastIncomePerSecond":0)";
+
+std::string WithAddedMembers(std::string text) {
+    text.insert(text.size() - 1, "," + addedMembers);
+    return text;
+}
+
 SaveData Parse(const std::string& text) {
     std::string error;
     std::optional<SaveData> record = SaveData::FromJson(text, &error);
@@ -30,7 +40,7 @@ SaveData Parse(const std::string& text) {
 }
 
 TEST(SaveDataTest, FreshRecordIsStoredByteForByte) {
-    EXPECT_EQ(SaveData{}.ToJson(), freshText);
+    EXPECT_EQ(SaveData{}.ToJson(), WithAddedMembers(freshText));
 }
 
 TEST(SaveDataTest, FreshTextReadsAsFreshRecord) {
@@ -41,7 +51,9 @@ TEST(SaveDataTest, FreshTextReadsAsFreshRecord) {
     EXPECT_TRUE(record.buildingLevel.elements.has_value());
     EXPECT_TRUE(record.workingSpotLockData.elements.has_value());
     EXPECT_TRUE(record.buildingConditions.elements.has_value());
-    EXPECT_EQ(record.ToJson(), freshText);
+    EXPECT_TRUE(record.soundOn && record.vibrationOn) << "older records play with sound";
+    EXPECT_EQ(record.lastSaveTime, 0) << "no time away to pay for";
+    EXPECT_EQ(record.ToJson(), WithAddedMembers(freshText));
 }
 
 TEST(SaveDataTest, RecordInPlayIsWrittenAsTheExample) {
@@ -58,12 +70,12 @@ TEST(SaveDataTest, RecordInPlayIsWrittenAsTheExample) {
     record.existCharacterInfos.emplace_back(0, 3);
     record.workingSpotLockData.Add(3, false);
     record.buildingLevel.Add(5, 1);
-    EXPECT_EQ(record.ToJson(), inPlayText);
+    EXPECT_EQ(record.ToJson(), WithAddedMembers(inPlayText));
 }
 
 TEST(SaveDataTest, RecordInPlayRoundTripsByteForByte) {
-    SaveData record = Parse(inPlayText);
-    EXPECT_EQ(record.ToJson(), inPlayText);
+    SaveData record = Parse(WithAddedMembers(inPlayText));
+    EXPECT_EQ(record.ToJson(), WithAddedMembers(inPlayText));
 
     ASSERT_EQ(record.existCharacterInfos.size(), 2u);
     EXPECT_EQ(record.existCharacterInfos[0].level, 2);
@@ -119,7 +131,7 @@ TEST(SaveDataTest, MissingMembersKeepFreshValues) {
     EXPECT_EQ(withoutMoney.money, 250);
     EXPECT_EQ(withoutMoney.incomeLevel, 3);
 
-    EXPECT_EQ(Parse("{}").ToJson(), freshText);
+    EXPECT_EQ(Parse("{}").ToJson(), WithAddedMembers(freshText));
 }
 
 TEST(SaveDataTest, MissingMembersOfNestedRecordsKeepConstructorDefaults) {
@@ -175,7 +187,7 @@ TEST(SaveDataTest, NumbersTheGameCannotUseAreKeptAsTheyAre) {
     EXPECT_EQ(static_cast<int>(record.buildingConditions.GetElementWithKey(-3)->value.at(0).materialType), 7);
     EXPECT_EQ(record.existCharacterInfos.at(0).level, std::numeric_limits<int>::min());
     EXPECT_EQ(record.workingSpotLockData.Count(), 2);
-    EXPECT_EQ(record.ToJson(), text);
+    EXPECT_EQ(record.ToJson(), WithAddedMembers(text));
 }
 
 // Text that is not a record at all: nothing of it can be played.

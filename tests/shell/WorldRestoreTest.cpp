@@ -232,11 +232,13 @@ TEST_F(WorldRestore, FirstRunCopiesTheScenesLocksAndLevelsAndWritesTheRecordBefo
         R"({"initialized":false,"money":900,"existCharacterInfos":[{"level":0,"targetSpotID":3}],)"
         R"("workingSpotLockData":{"elements":[{"key":3,"value":false}]},"buildingLevel":{"elements":[{"key":5,"value":8}]}})");
 
-    EXPECT_EQ(atFirstSpawn, R"({"level":0,"initialized":true,"money":900,"humanLevel":0,"incomeLevel":0,)"
-                            R"("buildingCondition":[],"buildingConditions":{"elements":[]},)"
-                            R"("existCharacterInfos":[{"level":0,"targetSpotID":3}],)"
-                            R"("workingSpotLockData":{"elements":[{"key":3,"value":true}]},)"
-                            R"("buildingLevel":{"elements":[{"key":5,"value":3}]}})");
+    EXPECT_EQ(atFirstSpawn,
+              R"({"level":0,"initialized":true,"money":900,"humanLevel":0,"incomeLevel":0,)"
+              R"("buildingCondition":[],"buildingConditions":{"elements":[]},)"
+              R"("existCharacterInfos":[{"level":0,"targetSpotID":3}],)"
+              R"("workingSpotLockData":{"elements":[{"key":3,"value":true}]},)"
+              R"("buildingLevel":{"elements":[{"key":5,"value":3}]},)"
+              R"("soundOn":true,"vibrationOn":true,"hintStep":0,"lastSaveTime":0,"lastIncomePerSecond":0})");
     EXPECT_EQ(main->gameStat.currentMoney, 900);
     // The scene's lock stays closed, so the saved worker cannot be seated there.
     EXPECT_TRUE(spot->characterWorkingSpots[0].isLock);
