@@ -22,7 +22,7 @@ const char* CommandLine::Usage() {
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
            "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats]\n"
            "                 [--autoplay greedy|casual] [--report DIR] [--check-invariants] [--mute]\n"
-           "                 [--audio-out FILE.wav] [--help]\n"
+           "                 [--audio-out FILE.wav] [--clock UNIX_SECONDS] [--help]\n"
            "\n"
            "  --headless            run without a window (needs --frames); fixed frame time\n"
            "  --frames N            stop after N frames (a windowed game otherwise runs until closed)\n"
@@ -46,6 +46,10 @@ const char* CommandLine::Usage() {
            "  --mute                no sound effects (sound is on by default)\n"
            "  --audio-out FILE.wav  with --headless: write what the mixer plays to a WAV file (44100 Hz,\n"
            "                        mono, from the first frame of play, as replays count)\n"
+           "  --clock UNIX_SECONDS  the clock the game saves its time by (and pays the time away\n"
+           "                        since the last save by) starts there and runs with game time.\n"
+           "                        Without it a windowed game reads the real clock, while headless\n"
+           "                        runs and replays read none (saved as 0: no pay for time away)\n"
            "\n"
            "Controls: drag a worker with the mouse or a finger; swipe to pan the camera; Escape (or the\n"
            "Android back key) saves and quits, as closing the window does. Without a display (no DISPLAY\n"
@@ -102,6 +106,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.seed = s;
+        } else if (a == "--clock") {
+            const std::string* v = value("Unix seconds");
+            if (!v) return std::nullopt;
+            std::int64_t t = 0;
+            if (!ParseNumber(*v, t) || t < 1) {
+                error = "--clock: '" + *v + "' is not a time in Unix seconds (a whole number >= 1)";
+                return std::nullopt;
+            }
+            cl.clock = t;
         } else if (a == "--data-dir" || a == "--assets" || a == "--replay" || a == "--record" ||
                    a == "--screenshot" || a == "--dump-state" || a == "--audio-out") {
             const std::string* v = value("a path");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ struct CommandLine {
     std::optional<long> frames;
     std::optional<float> fixedDt;
     std::optional<unsigned> seed;
+    std::optional<std::int64_t> clock; // --clock: Unix seconds at the first frame, then game time
     std::string dataDir;
     std::string assetsDir;
     std::string replayFile;

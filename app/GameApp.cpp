@@ -33,11 +33,13 @@
 #include "WindowLoop.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -100,13 +102,6 @@ void DumpUi(platform::Engine& engine, const std::string& at) {
     }
 }
 
-// --mute: the sound system of the game being set up or played, found again after a reload.
-void MuteSounds(GameMain* main) {
-    if (!main || !main->masterSystem) return;
-    for (const auto& system : main->masterSystem->systems)
-        if (auto* sound = dynamic_cast<SoundSystem*>(system.get())) sound->SetMute(true);
-}
-
 // What one run of the game holds, in the order it is built and torn down.
 struct Session {
     const CommandLine& cl;
@@ -124,6 +119,7 @@ struct Session {
     std::optional<AudioOut> audioOut;
     bool started = false;
     long frame = 0;
+    double playedSeconds = 0.0; // game time of all frames run: the --clock clock runs with it
     GameMain* main = nullptr; // once started, of the scene mainScene
     platform::Scene* mainScene = nullptr;
 
@@ -162,8 +158,27 @@ bool OpenInputs(Session& s) {
     return true;
 }
 
+// The clock the record's lastSaveTime is stamped by. Headless runs and replays must replay byte
+// for byte, so they read no wall clock: none, or the --clock one that runs with game time.
+Singleton::Clock ChooseClock(Session& s) {
+    if (s.cl.clock)
+        return [&s] {
+            const auto start = *s.cl.clock;
+            const auto played = static_cast<std::int64_t>(s.playedSeconds);
+            return played > std::numeric_limits<std::int64_t>::max() - start
+                       ? std::numeric_limits<std::int64_t>::max()
+                       : start + played;
+        };
+    if (s.cl.headless || !s.cl.replayFile.empty()) return nullptr;
+    return [] {
+        using namespace std::chrono;
+        return static_cast<std::int64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+    };
+}
+
 bool OpenEngine(Session& s) {
     Singleton::store = &s.store;
+    Singleton::clock = ChooseClock(s);
     // Every record that reaches the disk is the state at the end of a frame.
     Singleton::commitEachFrame = true;
     platform::Application::dataPath = s.store.Folder().string();
@@ -245,8 +260,8 @@ int RunFrames(Session& s) {
             const float dt = s.window && !s.cl.fixedDt ? s.window->FrameDelta() : fixedDt;
             s.stats.BeginUpdate();
             s.engine.Frame(dt);
+            s.playedSeconds += dt;
             Singleton::CommitFrame();
-            if (s.cl.mute) MuteSounds(s.started ? s.Playing() : FindGameMain(s.engine));
             if (s.audioOut && !s.audioOut->AfterFrame(dt)) return 1;
             s.stats.EndUpdate(s.window ? s.window->LastRenderSeconds() : 0.0);
             if (s.window) s.window->AfterFrame(s.frame);
@@ -309,6 +324,8 @@ int RunGame(const CommandLine& cl) {
     platform::RegisterEngineTypes();
     RegisterGameTypes();
     if (cl.seed) platform::Random::InitState(*cl.seed);
+    // Each game built from now on, a reloaded one too, starts muted; the saved switch stays as it is.
+    SoundSystem::muteEveryGame = cl.mute;
 
     WatchLeaveSignals();
     Session s(cl);
@@ -321,6 +338,7 @@ int RunGame(const CommandLine& cl) {
     int exitCode = RunFrames(s);
     // Quitting waits for the record to reach the disk; a failure there is the store's to say.
     Singleton::WaitForSaves();
+    Singleton::clock = nullptr; // it reads the session
     if (cl.dumpUi && s.started) DumpUi(s.engine, "exit");
     // Each of these reports its own failure; the saved record is not theirs to spoil.
     if (!FinishRecording(s) && exitCode == 0) exitCode = 1;

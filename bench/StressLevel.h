@@ -243,6 +243,8 @@ inline json LevelJson(const Shape& s) {
               {"buildPower", 3},
               {"maxStockNumbers", 10},
               {"buildingTransform", "#" + site + "place"},
+              // Wood only, as its stock holds.
+              {"buildingPrefabs", json::array({"templates/Hut.json"})},
               {"level", 0}}});
         json spot = Object(
             site, "level", Vec(sx * 6.0f, 0, 12.0f),

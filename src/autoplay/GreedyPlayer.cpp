@@ -304,6 +304,28 @@ bool GreedyPlayer::SavingForLock(const GameView& view, double money) const {
     return false;
 }
 
+std::optional<GreedyPlayer::Action> GreedyPlayer::MoveArea(const GameView& view, double now, int standing) {
+    const ViewUi* left = view.Ui(leftAreaButton);
+    const ViewUi* right = view.Ui(rightAreaButton);
+    if (left && !left->interactable) left = nullptr;
+    if (right && !right->interactable) right = nullptr;
+    if (!left && !right) return std::nullopt;
+    if (arrivedAt < 0.0) arrivedAt = now;
+    // Work near enough to reach by a swipe: the spots of the other areas lie screens away.
+    bool workHere = false;
+    for (const ViewWorkSpot* spot : RankSpots(view, now))
+        workHere = workHere || std::abs(spot->screen.x - view.screenSize.x * 0.5f) < view.screenSize.x * 1.5f;
+    if (!(standing > 0 && !workHere) && now - arrivedAt < areaVisitSeconds) return std::nullopt;
+    // Along the row of areas and back, so every open one is seen in turn.
+    if (areaDirection > 0 && !right) areaDirection = -1;
+    if (areaDirection < 0 && !left) areaDirection = 1;
+    const ViewUi* button = areaDirection > 0 ? right : left;
+    const std::string key = "area " + button->name + " " + std::to_string(standing) + " " + button->text;
+    if (!Allow(key, now)) return std::nullopt;
+    arrivedAt = now;
+    return Tap(button->Middle(), "fly to the next area (" + button->text + ")");
+}
+
 std::optional<GreedyPlayer::Action> GreedyPlayer::Decide(const GameView& view, double now) {
     retry = false;
     const double money = view.AmountOf(moneyText);
@@ -318,8 +340,18 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Decide(const GameView& view, d
     int standing = 0;
     for (const ViewCharacter& ch : view.characters)
         standing += ch.state == "Free" ? 1 : 0;
-    if (const ViewUi* add = view.Ui(addWorkerButton);
-        add && add->interactable && !SavingForLock(view, money) && standing < std::max(view.levels, 2))
-        return Tap(add->Middle(), "buy a worker");
+    if (auto a = MoveArea(view, now, standing)) return a;
+    if (SavingForLock(view, money)) return std::nullopt;
+    const ViewUi* add = view.Ui(addWorkerButton);
+    const bool workerWanted = add && add->interactable && standing < std::max(view.levels, 2);
+    // The income upgrade raises every stroke's pay: bought when it costs no more than a worker,
+    // or when a worker would only stand about.
+    if (const ViewUi* income = view.Ui(incomeButton); income && income->interactable) {
+        const double incomePrice = view.AmountOf(incomePriceText);
+        const double workerPrice = view.AmountOf(workerPriceText);
+        if (!workerWanted || (incomePrice >= 0.0 && (workerPrice < 0.0 || incomePrice <= workerPrice)))
+            return Tap(income->Middle(), "buy an income upgrade");
+    }
+    if (workerWanted) return Tap(add->Middle(), "buy a worker");
     return std::nullopt;
 }

@@ -13,8 +13,10 @@
 // helps most (a spot off the screen is brought into view by a swipe, as a person would look
 // for it); press the merge button; drop a free worker on a working one of its level (they
 // merge in the slot); with a worker to buy (to fill the slot again), pick a worker up from a making
-// spot and drop it on another one working at a making spot (the lowest level first); buy a worker, unless a
-// lock is only a short wait away.
+// spot and drop it on another one working at a making spot (the lowest level first); unless a
+// lock is only a short wait away, buy the income upgrade when it is the cheaper of the two or no
+// worker is wanted, else a worker. With a second area open it flies along the row of areas
+// (and back) when workers stand about with nothing near to take them, or after a while in one.
 //
 // A move that changes nothing on the screen (a drop that missed, a tap on a lock that did not
 // open) is tried from a slightly different point, and after a few tries left alone for a while,
@@ -36,9 +38,17 @@ public:
     static constexpr const char* mergeButton = "MergeButton";
     static constexpr const char* moneyText = "MoneyText";
     static constexpr const char* incomeText = "MoneyPerSecText";
+    static constexpr const char* incomeButton = "IncomeButton";
+    static constexpr const char* incomePriceText = "IncomePriceText";
+    static constexpr const char* workerPriceText = "AddWorkerPriceText";
+    static constexpr const char* leftAreaButton = "LeftAreaButton";
+    static constexpr const char* rightAreaButton = "RightAreaButton";
 
     // A lock whose price the income earns within this many seconds is saved for.
     float saveForLockSeconds = 30.0f;
+    // With another area open, the player looks in on it after this long in one area, or at once
+    // when workers stand about and nothing here would take them.
+    double areaVisitSeconds = 90.0;
 
     // The next move, or none when there is nothing to do. `now` is the game's clock in seconds.
     std::optional<Action> Decide(const GameView& view, double now);
@@ -69,5 +79,8 @@ private:
     std::optional<Action> MergeIntoWorker(const GameView& view, double now);
     std::optional<Action> MergeWorkers(const GameView& view, double now);
     bool SavingForLock(const GameView& view, double money) const;
+    std::optional<Action> MoveArea(const GameView& view, double now, int standing);
+    double arrivedAt = -1.0; // when the player last came to the area it is in
+    int areaDirection = 1;   // +1: on to the right, -1: back to the left
     std::map<int, double> placedAt; // spot ID -> when a worker was last sent there
 };

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
+#include <set>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -199,18 +200,25 @@ RunReport::Row RunReport::Sample(GameMain& main, int levels, long seconds, long 
         if (level >= 0 && level < levels) ++row.workersPerLevel[static_cast<size_t>(level)];
     }
     Tamsel::EntityManager& entities = *main.masterSystem->entityManager;
-    int topLevel = -1;
+    // A site at level L has shown its sequence's templates of levels 0 to L, in turn; a site no
+    // part has risen on yet counts only where it is the level's first (its area may be shut).
+    std::set<const Tamsel::EntityComponent*> seen;
+    bool first = true;
     entities.Foreach<BuildingSpotGroup>([&](BuildingSpotGroup& group) {
         if (!group.data2) return;
-        row.partsBuilt += PartsStanding(*group.data2);
-        row.buildingsFinished += group.data2->level;
-        topLevel = std::max(topLevel, group.data2->level);
+        const BuildSpotComponent& site = *group.data2;
+        const int parts = PartsStanding(site);
+        row.partsBuilt += parts;
+        row.buildingsFinished += site.level;
+        const bool started = first || parts > 0 || site.level > 0;
+        first = false;
+        if (!started) return;
+        const std::int64_t sequence = static_cast<std::int64_t>(site.BuildingSequence(stat.resourceData).size());
+        for (std::int64_t level = 0; level <= std::max(site.level, 0) && level < sequence; ++level)
+            seen.insert(site.BuildingPrefabAt(static_cast<int>(level), stat.resourceData));
     });
-    // A spot at level L has shown the templates of levels 0 to L, in turn.
-    const int templates = stat.resourceData ? static_cast<int>(stat.resourceData->buildingPrefabs.size()) : 0;
-    if (topLevel >= 0 && templates > 0)
-        row.buildingKindsSeen =
-            static_cast<int>(std::min<std::int64_t>(std::int64_t(topLevel) + 1, templates));
+    seen.erase(nullptr);
+    row.buildingKindsSeen = static_cast<int>(seen.size());
     entities.Foreach<ObjectLockGroup>([&](ObjectLockGroup& group) {
         const ObjectLockComponent& lock = *group.data1;
         row.locksOpen += lock.IsUnlockedForSave() ? 1 : 0;

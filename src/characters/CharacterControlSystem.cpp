@@ -9,9 +9,11 @@
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
 #include "core/EntityManager.h"
+#include "game/Area.h"
 #include "game/Definition.h"
 #include "game/GameEvent.h"
 #include "game/GameStat.h"
+#include "game/Level.h"
 #include "game/ResourcesData.h"
 #include "platform/math/Math.h"
 #include "platform/math/Random.h"
@@ -64,10 +66,13 @@ void CharacterControlSystem::SetupEvents() {
     e.onAddCharacterButtonPushed += [this] { OnAddHumanOnSky(); };
     e.onMergeCharacterButtonPushed += [this] { OnMergeCharacterButtonPushed(); };
     e.onStartBoost += [this] { OnStartBoost(); };
+    e.onStartAreaMovement += [this](Area* area) { OnStartAreaMovement(area); };
 }
 
 void CharacterControlSystem::OnLoaded() {
     if (gameStat->mainCamera) fieldOfView = gameStat->mainCamera->fieldOfView;
+    // A run starts in the first area, with the merge area where the scene put it.
+    mergeAreaHome = MergeAreaPosition();
 }
 
 void CharacterControlSystem::OnUpdate(float deltaTime) {
@@ -85,6 +90,10 @@ platform::Transform* CharacterControlSystem::MergeAreaTransform() const {
     if (!gameStat->mergeAreaEntity)
         throw std::logic_error("GameStat.mergeAreaEntity is not set: no merge area");
     return gameStat->mergeAreaEntity->transform;
+}
+
+glm::vec3 CharacterControlSystem::MergeAreaPosition() const {
+    return gameStat->mergeAreaEntity ? gameStat->mergeAreaEntity->transform->GetPosition() : glm::vec3(0.0f);
 }
 
 void CharacterControlSystem::HandToTweens(platform::Routine routine) {
@@ -172,12 +181,16 @@ platform::Routine CharacterControlSystem::FallOnMergeAreaIE(CharacterComponent* 
     platform::Transform* t = characterComponent->owner->transform;
     float time = 0.0f;
     const float period = std::abs(startPosition.y - endPosition.y) / fallingVelocity;
+    // It falls onto the merge area wherever that goes meanwhile (a flight to another area).
+    const glm::vec3 areaStart = MergeAreaPosition();
     while (time <= period) {
-        t->SetPosition(startPosition + (endPosition - startPosition) * platform::Clamp01(time / period));
+        const glm::vec3 shift = MergeAreaPosition() - areaStart;
+        t->SetPosition(startPosition + shift +
+                       (endPosition - startPosition) * platform::Clamp01(time / period));
         time += TweenSystem::currentFrame();
         co_await platform::NextFrame{};
     }
-    t->SetPosition(endPosition);
+    t->SetPosition(endPosition + (MergeAreaPosition() - areaStart));
     if (characterComponent->animator) characterComponent->animator->SetTrigger(Definition::groundingHash);
     characterComponent->currentState = CharacterState::Free;
     gameEvent->onChangedCharactersCondition.Invoke();
@@ -340,9 +353,12 @@ platform::Routine CharacterControlSystem::ReturnFreeSpotRoutine(CharacterCompone
     const glm::vec3 startPos = t->GetPosition();
     const glm::quat startRot = t->GetRotation();
     t->SetParent(MergeAreaTransform(), false);
+    // Home moves with the merge area (ShiftMergeArea); where it left from goes along too.
+    const glm::vec3 areaStart = MergeAreaPosition();
     while (time <= period) {
         const float k = EaseOut(time / period);
-        t->SetPositionAndRotation(startPos + (ch->initPos - startPos) * platform::Clamp01(k),
+        const glm::vec3 from = startPos + (MergeAreaPosition() - areaStart);
+        t->SetPositionAndRotation(from + (ch->initPos - from) * platform::Clamp01(k),
                                   platform::Lerp(startRot, ch->initRot, k));
         time += TweenSystem::currentFrame();
         co_await platform::NextFrame{};
@@ -356,6 +372,45 @@ void CharacterControlSystem::ArriveFreeSpot(CharacterComponent* ch) {
     ch->currentState = CharacterState::Free;
     if (ch->animator) ch->animator->CrossFade(Definition::idleAnimHash, 0.1f);
     gameEvent->onChangedCharactersCondition.Invoke();
+}
+
+// --- The merge area goes along to other areas ------------------------------------------------
+
+void CharacterControlSystem::OnStartAreaMovement(Area* targetArea) {
+    if (!gameStat->mergeAreaEntity || !targetArea) return;
+    HandToTweens(MergeAreaMovementIE(MergeAreaPlaceFor(targetArea), areaMovementPeriod));
+}
+
+glm::vec3 CharacterControlSystem::MergeAreaPlaceFor(const Area* area) const {
+    const Area* first = gameStat->currentLevel ? gameStat->currentLevel->initArea : nullptr;
+    if (!area || !first || !area->cameraTransform || !first->cameraTransform) return mergeAreaHome;
+    // Sideways and along the ground only: the area keeps its height whatever the camera's.
+    const glm::vec3 offset = area->cameraTransform->GetPosition() - first->cameraTransform->GetPosition();
+    return mergeAreaHome + offset * GameStat::xz;
+}
+
+platform::Routine CharacterControlSystem::MergeAreaMovementIE(glm::vec3 endPosition, float period) {
+    const glm::vec3 startPosition = MergeAreaPosition();
+    float time = 0.0f;
+    // The camera's curve and clock: both land in the same frame, so the area holds still on screen.
+    while (time < period) {
+        const float k = platform::Clamp01(EaseOut(time / period));
+        ShiftMergeArea(startPosition + (endPosition - startPosition) * k - MergeAreaPosition());
+        time += TweenSystem::currentFrame();
+        co_await platform::NextFrame{};
+    }
+    ShiftMergeArea(endPosition - MergeAreaPosition());
+}
+
+void CharacterControlSystem::ShiftMergeArea(glm::vec3 delta) {
+    if (!gameStat->mergeAreaEntity) return;
+    platform::Transform* area = gameStat->mergeAreaEntity->transform;
+    // Free workers are its children and go along; their agents are off, so nothing needs warping.
+    area->SetPosition(area->GetPosition() + delta);
+    for (CharacterComponent* ch : gameStat->characterComponents) {
+        const auto flight = flights.find(ch);
+        if (flight != flights.end() && !flight->second.chws) ch->initPos += delta;
+    }
 }
 
 // --- Boost glow --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+class Area;
 class CharacterComponent;
 class WorkSpotComponent;
 struct CharacterWorkingSpot;
@@ -78,6 +79,17 @@ public:
     // is, when the worker is picked up again during the flight; a merge lands it at once.
     platform::Routine ReturnFreeSpotIE(CharacterComponent* characterComponent, float period);
 
+    // The merge area belongs to the player, not to an area: when the camera flies to another area
+    // the merge area and the free workers on it fly along, eased like the camera over the same
+    // second, and land as far from the target area's camera pose as they stood from the first
+    // area's. Workers at work spots stay where they work.
+    static constexpr float areaMovementPeriod = 1.0f; // the camera flight's
+    glm::vec3 mergeAreaHome{0.0f};                    // where the scene put it: its place in the first area
+    void OnStartAreaMovement(Area* targetArea);
+    // Where the merge area stands while the camera is at `area`.
+    glm::vec3 MergeAreaPlaceFor(const Area* area) const;
+    platform::Routine MergeAreaMovementIE(glm::vec3 endPosition, float period);
+
     // The boost glow.
     void OnStartBoost();
     void CountBoostEffectActiveTime(float deltaTime);
@@ -145,5 +157,11 @@ private:
     static void SetLiftedShadow(CharacterComponent* ch, bool lifted);
     // The merge area's transform; throws std::logic_error when the scene names no merge area.
     platform::Transform* MergeAreaTransform() const;
+    // Its world position; the origin without one. What the routines of workers on their way to
+    // the merge area add, as the area's shift since they began, to stay on it while it moves.
+    glm::vec3 MergeAreaPosition() const;
+    // Moves the merge area by `delta`; its children go along, the homes of workers flying back to
+    // it too.
+    void ShiftMergeArea(glm::vec3 delta);
     void HandToTweens(platform::Routine routine);
 };

@@ -8,7 +8,8 @@ class GameStat;
 // middle, less a border, so that no body hangs over the edge (onto the fence behind it, or under
 // the buttons in front of it).
 struct MergeAreaFootprint {
-    // Kept clear inside each edge; a worker of the top level is about 1.5 wide.
+    // Kept clear inside each edge: about half the width of a worker of the middle levels (1 to 1.9
+    // wide); the biggest lean a little over the edge rather than crowd a small area's middle.
     static constexpr float margin = 0.6f;
     // Never more than this share of the half size: a small area keeps some room in its middle.
     static constexpr float maxMarginShare = 0.4f;

@@ -14,18 +14,23 @@
 #include "game/GameEvent.h"
 #include "game/GameStat.h"
 #include "game/ResourcesData.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/Screen.h"
 #include "runtime/GameFunction.h"
 #include "services/HapticsType.h"
 #include "services/TweenSystem.h"
 #include "shell/SaveData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -45,6 +50,55 @@ std::int64_t SubtractSaturating(std::int64_t a, std::int64_t b) {
 
 void SetText(platform::Text* label, std::string text) {
     if (label) label->text = std::move(text);
+}
+
+// "$ +" and the sum, in the int form a single gain uses ("$ +100", never "$ +100.0").
+std::string PopUpText(GameStat& stat, std::int64_t amount) {
+    return GameRuleSystem::dollar +
+           stat.ConvertNumberTextUnit(static_cast<int>(std::clamp<std::int64_t>(
+               amount, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+}
+
+// Screen pixels per unit of the rectangle a pop-up is placed in.
+float PixelsPerUnit(const platform::RectTransform& rect) {
+    const platform::RectTransform* parent = rect.ParentRect();
+    return parent ? parent->ComputeLayout().scale.x : 1.0f;
+}
+
+// The largest its pop makes the pop-up: 1 plus the biggest scale wave the pop state puts on
+// the pop-up itself (1 without an animator).
+float PeakPopScale(const platform::RectTransform& root) {
+    const auto* animator = root.gameObject ? root.gameObject->GetBehaviour<platform::Animator>() : nullptr;
+    if (!animator || !animator->controller) return 1.0f;
+    float peak = 1.0f;
+    for (const platform::AnimatorLayer& layer : animator->controller->layers)
+        for (const platform::AnimatorState& state : layer.states) {
+            if (state.name != GameRuleSystem::popStateName) continue;
+            for (const platform::AnimatorWave& wave : state.waves)
+                if (wave.target.empty())
+                    peak = std::max(peak, 1.0f + wave.scale.y + std::abs(wave.scaleWave.y));
+        }
+    return peak;
+}
+
+// What the pop-up's letters cover on the screen at the height of its pop, wherever its pop is
+// now: pop-ups kept apart by these stay apart while they pop.
+platform::Rect Footprint(const MoneyEffectComponent& effect) {
+    const platform::RectTransform& root = *effect.rootTransform;
+    const float ppu = PixelsPerUnit(root);
+    const glm::vec2 size = root.GetSize();
+    const glm::vec2 centre = root.GetScreenPosition() + ppu * (glm::vec2(0.5f) - root.pivot) * size;
+    glm::vec2 ink = size * ppu;
+    if (effect.moneyText) {
+        const platform::Rect letters = effect.moneyText->ApproximateInkRect({});
+        ink = glm::vec2(letters.width, letters.height) * ppu;
+    }
+    ink *= PeakPopScale(root);
+    return {centre.x - ink.x * 0.5f, centre.y - ink.y * 0.5f, ink.x, ink.y};
+}
+
+bool Overlap(const platform::Rect& a, const platform::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 void ShowButton(AreaMoveButton* button, bool shown) {
@@ -79,6 +133,7 @@ void GameRuleSystem::OnUpdate(float deltaTime) {
     UpdateMoneyPerSecText(deltaTime);
     UpdateBoost(deltaTime);
     UpdateTapEffects(deltaTime);
+    UpdatePopUps(deltaTime);
 }
 
 // --- Money -------------------------------------------------------------------------------------
@@ -156,19 +211,95 @@ platform::Routine GameRuleSystem::CountupMoneyTextIE(std::int64_t targetMoney, s
 
 void GameRuleSystem::SpawnMoneyEffect(glm::vec3 position, int money) {
     if (!gameStat->moneyEffectPrefab) return; // a scene without pop-ups
+    // Retired first: the pool may hand a retired pop-up out again as this one.
+    std::erase_if(shownPopUps, [](const ShownPopUp& shown) { return !StillShown(shown); });
+    // One pool spawn per gain, joined or not: the pool hands out its entities in order, and the
+    // replayed course depends on that order.
     Tamsel::Entity* entity = gameFunction->onSpawnEntityFromPool(gameStat->moneyEffectPrefab);
     auto* effect = entity ? entity->GetComponent<MoneyEffectComponent>() : nullptr;
     if (!effect) return;
-    SetText(effect->moneyText, dollar + gameStat->ConvertNumberTextUnit(money));
-    if (platform::RectTransform* root = effect->rootTransform) {
-        if (gameStat->effectSpawnUI && gameStat->effectSpawnUI->effectSpawnRootTransform)
-            root->transform->SetParent(gameStat->effectSpawnUI->effectSpawnRootTransform->transform, false);
-        if (gameStat->mainCamera) {
-            const glm::vec3 screen = gameStat->mainCamera->WorldToScreenPoint(position);
-            root->SetScreenPosition({screen.x, screen.y});
+    platform::RectTransform* root = effect->rootTransform;
+    if (root && gameStat->effectSpawnUI && gameStat->effectSpawnUI->effectSpawnRootTransform)
+        root->transform->SetParent(gameStat->effectSpawnUI->effectSpawnRootTransform->transform, false);
+    std::optional<glm::vec2> spot;
+    if (root && gameStat->mainCamera) {
+        const glm::vec3 screen = gameStat->mainCamera->WorldToScreenPoint(position);
+        spot = glm::vec2(screen.x, screen.y);
+        root->SetScreenPosition(*spot);
+    }
+
+    ShownPopUp* joined = spot ? PopUpToJoin(*spot, PixelsPerUnit(*root)) : nullptr;
+    // The joined gain's own pop-up lives out its lifetime unseen.
+    if (effect->moneyText) effect->moneyText->enabled = joined == nullptr;
+    if (joined) {
+        joined->amount = AddSaturating(joined->amount, money);
+        SetText(joined->effect->moneyText, PopUpText(*gameStat, joined->amount));
+        // Pops again, so the sum is seen to grow; its rise goes on.
+        if (auto* animator = joined->effect->rootTransform->gameObject->GetBehaviour<platform::Animator>())
+            animator->Play(popStateName, -1, 0.0f);
+    } else {
+        SetText(effect->moneyText, PopUpText(*gameStat, money));
+        if (spot) {
+            PlaceClearOfShownPopUps(*effect);
+            shownPopUps.push_back({effect, *spot, root->anchoredPosition, money, popUpClock});
         }
     }
     gameEvent->onSpawnedEntity.Invoke(entity);
+}
+
+bool GameRuleSystem::StillShown(const ShownPopUp& shown) {
+    const platform::SceneObject* object = shown.effect->rootTransform->gameObject;
+    return object && object->ActiveInHierarchy();
+}
+
+GameRuleSystem::ShownPopUp* GameRuleSystem::PopUpToJoin(glm::vec2 spot, float pixelsPerUnit) {
+    for (ShownPopUp& shown : shownPopUps) {
+        if (popUpClock - shown.openedAt >= popUpJoinWindow) continue;
+        if (glm::distance(shown.spot, spot) > popUpJoinDistance * pixelsPerUnit) continue;
+        return &shown;
+    }
+    return nullptr;
+}
+
+void GameRuleSystem::PlaceClearOfShownPopUps(MoneyEffectComponent& effect) {
+    platform::RectTransform& root = *effect.rootTransform;
+    const float ppu = PixelsPerUnit(root);
+    if (!(ppu > 0.0f)) return;
+    // A spot at the screen's edge would cut off its "$": slid in sideways, where it is read whole.
+    const platform::Rect start = Footprint(effect);
+    const float right = static_cast<float>(platform::Screen::width);
+    if (start.width <= right) {
+        if (start.x < 0.0f)
+            root.anchoredPosition.x -= start.x / ppu;
+        else if (start.x + start.width > right)
+            root.anchoredPosition.x -= (start.x + start.width - right) / ppu;
+    }
+    // y only grows, so each shown pop-up moves it at most once and the walk ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        const platform::Rect mine = Footprint(effect);
+        for (const ShownPopUp& shown : shownPopUps) {
+            const platform::Rect theirs = Footprint(*shown.effect);
+            if (!Overlap(mine, theirs)) continue;
+            root.anchoredPosition.y += (theirs.y + theirs.height + popUpGap * ppu - mine.y) / ppu;
+            moved = true;
+            break;
+        }
+    }
+}
+
+void GameRuleSystem::UpdatePopUps(float deltaTime) {
+    popUpClock += deltaTime;
+    std::erase_if(shownPopUps, [](const ShownPopUp& shown) { return !StillShown(shown); });
+    for (ShownPopUp& shown : shownPopUps) {
+        // At one speed: a pop-up pushed above an older one never catches it up.
+        const float t = platform::Clamp01((popUpClock - shown.openedAt) / popUpRiseDuration);
+        shown.effect->rootTransform->anchoredPosition = shown.placed + glm::vec2(0.0f, popUpRise * t);
+    }
+    // Risen all the way: it stands where it is for the rest of its life.
+    std::erase_if(shownPopUps, [this](const ShownPopUp& shown) {
+        return popUpClock - shown.openedAt >= popUpRiseDuration;
+    });
 }
 
 void GameRuleSystem::UpdateMoneyPerSecText(float deltaTime) {
@@ -181,6 +312,8 @@ void GameRuleSystem::UpdateMoneyPerSecText(float deltaTime) {
     const float average = sum / 10.0f; // ten one-second buckets
     if (!getMoneyAmountOnSecond.empty()) getMoneyAmountOnSecond.erase(getMoneyAmountOnSecond.begin());
     getMoneyAmountOnSecond.push_back(static_cast<float>(std::clamp(getMoneyAmountInInterval, 0, 999999999)));
+    // Saved with the next record: what the working spots earn while the game is closed.
+    if (gameStat->saveData) gameStat->saveData->lastIncomePerSecond = platform::TruncateToInt64(average);
     if (gameStat->gamePlayUI)
         SetText(gameStat->gamePlayUI->moneyPerSecText,
                 DOLLAR_TEXT + gameStat->ConvertNumberTextUnit(average) + MONEY_PERSEC_TEXT);
@@ -315,8 +448,14 @@ void GameRuleSystem::OnFinishAreaMovement(Area* area) {
 
 void GameRuleSystem::UpdateAreaMoveButtons(Area* area) {
     if (!area || area != gameStat->currentArea || !gameStat->gamePlayUI) return;
-    ShowButton(gameStat->gamePlayUI->leftAreaMoveButton, IsAreaOpen(area->leftArea));
-    ShowButton(gameStat->gamePlayUI->rightAreaMoveButton, IsAreaOpen(area->rightArea));
+    GamePlayUI* ui = gameStat->gamePlayUI;
+    ShowButton(ui->leftAreaMoveButton, IsAreaOpen(area->leftArea));
+    ShowButton(ui->rightAreaMoveButton, IsAreaOpen(area->rightArea));
+    // The arrow points the way the flight goes; the name says where it lands.
+    if (ui->leftAreaMoveButton && ui->leftAreaMoveButton->text && area->leftArea)
+        SetText(ui->leftAreaMoveButton->text, "< " + area->leftArea->title);
+    if (ui->rightAreaMoveButton && ui->rightAreaMoveButton->text && area->rightArea)
+        SetText(ui->rightAreaMoveButton->text, area->rightArea->title + " >");
 }
 
 bool GameRuleSystem::IsAreaOpen(const Area* area) {

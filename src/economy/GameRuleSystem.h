@@ -12,6 +12,7 @@
 #include <vector>
 
 class Area;
+class MoneyEffectComponent;
 
 namespace platform {
 struct RaycastHit;
@@ -36,6 +37,17 @@ public:
     // Seconds the bonus label takes to count down while the money text counts up to the balance.
     static constexpr float bonusCountDuration = 4.0f;
 
+    // Gains this close on the screen (canvas units) and this soon after a pop-up opened add into
+    // it, so spots paying fast read as one sum instead of a smear of stacked texts.
+    static constexpr float popUpJoinDistance = 40.0f;
+    static constexpr float popUpJoinWindow = 0.6f;
+    // A pop-up rises this far (canvas units) over this many seconds; one it would cover is
+    // pushed up past it with this gap, and one at the screen's edge slides in.
+    static constexpr float popUpRise = 56.0f;
+    static constexpr float popUpRiseDuration = 1.2f;
+    static constexpr float popUpGap = 4.0f;
+    static constexpr const char* popStateName = "Pop"; // the pop-up's animator state
+
     static inline const int animationTimeParam = platform::Shader::PropertyToID("_AnimateTime");
 
     platform::Routine moneyTextAnimation; // the count-up of the last gain; empty when none
@@ -45,6 +57,17 @@ public:
     bool isFixedMoneyUI = false;                           // a bonus routine drives the money text
     float perSecCount = 0.0f;
     int getMoneyAmountInInterval = 0;
+
+    // A money pop-up on the screen that still rises. Only the pop-ups read this, never the balance.
+    struct ShownPopUp {
+        MoneyEffectComponent* effect = nullptr;
+        glm::vec2 spot{0.0f};    // screen pixels of the gain that opened it
+        glm::vec2 placed{0.0f};  // its anchored position before the rise
+        std::int64_t amount = 0; // what it shows
+        float openedAt = 0.0f;   // on popUpClock
+    };
+    std::vector<ShownPopUp> shownPopUps; // oldest first
+    float popUpClock = 0.0f;             // seconds of play, for the pop-ups only
 
     void SetupEvents() override;
     void OnLoaded() override;
@@ -75,8 +98,16 @@ public:
     void StartBoost();
     void UpdateBoost(float deltaTime);
     void UpdateTapEffects(float deltaTime);
+    // Raises the shown pop-ups and forgets those that retired or stopped rising.
+    void UpdatePopUps(float deltaTime);
 
 private:
+    // False once the pool took the pop-up back (its object switched off).
+    static bool StillShown(const ShownPopUp& shown);
+    // A fresh pop-up near the screen point that a gain there adds into, or null.
+    ShownPopUp* PopUpToJoin(glm::vec2 spot, float pixelsPerUnit);
+    // Pushes a new pop-up up past every shown one its letters would cover.
+    void PlaceClearOfShownPopUps(MoneyEffectComponent& effect);
     // The entity whose collider the ray through a screen point hits first, or null; `hit` is
     // empty when nothing was hit.
     Tamsel::Entity* CastTouchRay(glm::vec3 position, int layerMask, platform::RaycastHit& hit) const;

@@ -4,6 +4,8 @@
 #include "platform/scene/SceneBehaviour.h"
 #include "platform/scene/Transform.h"
 
+#include <string>
+
 // One camera area of a level.
 class Area : public platform::SceneBehaviour {
 public:
@@ -14,6 +16,7 @@ public:
     // The lock (an ObjectLockComponent's entity) that keeps the area closed until it opens;
     // none: the area is open whenever it is reachable as a neighbour.
     Tamsel::EntityComponent* lock = nullptr;
+    std::string title; // the area's name on the buttons that lead to it
 
     template <class V>
     void Fields(V& v) {
@@ -22,5 +25,6 @@ public:
         v("rightArea", rightArea);
         v("cameraTransform", cameraTransform);
         v("lock", lock);
+        v("title", title);
     }
 };

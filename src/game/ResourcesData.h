@@ -23,6 +23,8 @@ public:
     Tamsel::EntityComponent* woodMaterialPrefab = nullptr;
     Tamsel::EntityComponent* rockMaterialPrefab = nullptr;
     Tamsel::EntityComponent* miningMaterialPrefab = nullptr;
+    Tamsel::EntityComponent* clayMaterialPrefab = nullptr;
+    Tamsel::EntityComponent* crystalMaterialPrefab = nullptr;
 
     template <class V>
     void Fields(V& v) {
@@ -38,5 +40,7 @@ public:
         v("woodMaterialPrefab", woodMaterialPrefab);
         v("rockMaterialPrefab", rockMaterialPrefab);
         v("miningMaterialPrefab", miningMaterialPrefab);
+        v("clayMaterialPrefab", clayMaterialPrefab);
+        v("crystalMaterialPrefab", crystalMaterialPrefab);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/EntityComponent.h"
 #include "core/IComponent.h"
+#include "game/ResourcesData.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "production/BuildingComponent.h"
@@ -22,6 +23,26 @@ public:
     float clearTimeCount = 0.0f;
     BuildingComponent* currentBuilding = nullptr;
     int level = 0; // buildings finished here
+    // This site's buildings by level, used cyclically; empty: ResourcesData.buildingPrefabs, so a
+    // level made before sites had their own sequence plays unchanged.
+    std::vector<Tamsel::EntityComponent*> buildingPrefabs;
+
+    // The sequence this site builds: its own, or the shared one (none without resources).
+    const std::vector<Tamsel::EntityComponent*>& BuildingSequence(const ResourcesData* resources) const {
+        static const std::vector<Tamsel::EntityComponent*> none;
+        if (!buildingPrefabs.empty()) return buildingPrefabs;
+        return resources ? resources->buildingPrefabs : none;
+    }
+
+    // The template of the building at `level` (level mod the sequence's length, negative levels
+    // too), or none when the sequence is empty.
+    Tamsel::EntityComponent* BuildingPrefabAt(int atLevel, const ResourcesData* resources) const {
+        const auto& sequence = BuildingSequence(resources);
+        const int count = static_cast<int>(sequence.size());
+        if (count == 0) return nullptr;
+        const int index = ((atLevel % count) + count) % count;
+        return sequence[static_cast<size_t>(index)];
+    }
 
     template <class V>
     void Fields(V& v) {
@@ -34,5 +55,6 @@ public:
         v("buildingTransform", buildingTransform);
         v("currentBuilding", currentBuilding);
         v("level", level);
+        v("buildingPrefabs", buildingPrefabs);
     }
 };

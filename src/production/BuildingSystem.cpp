@@ -253,13 +253,9 @@ platform::Routine BuildingSystem::BuildingClearIE(BuildingSpotGroup* group) {
     if (spot->level < std::numeric_limits<int>::max()) spot->level += 1;
     BuildingComponent* previous = spot->currentBuilding;
 
-    const ResourcesData* resources = gameStat->resourceData;
-    const int count = resources ? static_cast<int>(resources->buildingPrefabs.size()) : 0;
     // Without a template (the load refuses that) the finished building is emptied and stays.
-    if (count > 0) {
-        const int index = ((spot->level % count) + count) % count;
-        Tamsel::EntityComponent* prefab = resources->buildingPrefabs[static_cast<size_t>(index)];
-        Tamsel::Entity* entity = prefab ? gameFunction->onSpawnEntityFromPool(prefab) : nullptr;
+    if (Tamsel::EntityComponent* prefab = spot->BuildingPrefabAt(spot->level, gameStat->resourceData)) {
+        Tamsel::Entity* entity = gameFunction->onSpawnEntityFromPool(prefab);
         if (BuildingComponent* next = entity ? entity->GetComponent<BuildingComponent>() : nullptr) {
             spot->currentBuilding = next;
             if (entity->transform && spot->buildingTransform)

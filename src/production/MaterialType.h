@@ -8,7 +8,7 @@
 #include <string_view>
 
 // Stored by its number in the saved record.
-enum class MaterialType : int { wood = 0, rock = 1, mining = 2 };
+enum class MaterialType : int { wood = 0, rock = 1, mining = 2, clay = 3, crystal = 4 };
 
 // Everything the code keys on a material kind. A new kind is a value above, a row below, its
 // template member in ResourcesData and its content (template, work animation state).
@@ -24,6 +24,8 @@ inline constexpr std::array materialKinds{
     MaterialKind{MaterialType::wood, "wood", "WoodCut", &ResourcesData::woodMaterialPrefab},
     MaterialKind{MaterialType::rock, "rock", "Pickaxe", &ResourcesData::rockMaterialPrefab},
     MaterialKind{MaterialType::mining, "mining", "Mining", &ResourcesData::miningMaterialPrefab},
+    MaterialKind{MaterialType::clay, "clay", "Dig", &ResourcesData::clayMaterialPrefab},
+    MaterialKind{MaterialType::crystal, "crystal", "Chisel", &ResourcesData::crystalMaterialPrefab},
 };
 
 static_assert(

@@ -7,8 +7,14 @@
 #include "production/BuildingComponent.h"
 #include "production/BuildingSpotGroup.h"
 #include "production/MaterialCarryingSpotGroup.h"
+#include "production/MaterialComponent.h"
 #include "production/MaterialCreatingSpotGroup.h"
+#include "production/MaterialType.h"
 #include "production/StockSpotGroup.h"
+
+#include <set>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -41,16 +47,83 @@ void CheckStockTarget(std::vector<std::string>& problems, const Tamsel::Componen
                            "\", which has no StockSpotComponent");
 }
 
-// A negative reward would take money for a finished building.
-void CheckBuildingRewards(std::vector<std::string>& problems, const ResourcesData& resources) {
-    for (size_t i = 0; i < resources.buildingPrefabs.size(); ++i) {
-        const Tamsel::EntityComponent* prefab = resources.buildingPrefabs[i];
+std::string ObjectName(const Tamsel::EntityComponent* prefab) {
+    return prefab && prefab->gameObject ? prefab->gameObject->name : std::string();
+}
+
+std::string KindName(MaterialType type) {
+    const MaterialKind* kind = FindMaterialKind(type);
+    return kind ? std::string(kind->name) : std::to_string(static_cast<int>(type));
+}
+
+// `where` names the list element ("ResourcesData: buildingPrefabs[0]"). A negative reward would
+// take money for a finished building; a template without a building leaves the site's finished
+// one standing for good.
+void CheckBuildingTemplate(std::vector<std::string>& problems, const std::string& where,
+                           const Tamsel::EntityComponent* prefab) {
+    if (!prefab) {
+        problems.push_back(where + " is empty; expected a building template");
+        return;
+    }
+    const BuildingComponent* building = prefab->FindComponent<BuildingComponent>();
+    if (!building)
+        problems.push_back(where + " (\"" + ObjectName(prefab) +
+                           "\") has no BuildingComponent; expected a building template");
+    else if (building->reward < 0)
+        problems.push_back(where + " (\"" + ObjectName(prefab) + "\"): BuildingComponent.reward is " +
+                           std::to_string(building->reward) + "; expected 0 or more");
+}
+
+void CheckBuildingTemplates(std::vector<std::string>& problems, const std::string& where,
+                            const std::vector<Tamsel::EntityComponent*>& prefabs) {
+    for (size_t i = 0; i < prefabs.size(); ++i)
+        CheckBuildingTemplate(problems, where + "[" + std::to_string(i) + "]", prefabs[i]);
+}
+
+// A building with parts of a kind its site's stock has no pile for can never be finished.
+void CheckSiteStock(std::vector<std::string>& problems, const BuildingSpotGroup& group,
+                    const ResourcesData* resources) {
+    const Tamsel::EntityComponent* target = group.data2->targetMaterialSpot;
+    const StockSpotComponent* stock = target ? target->FindComponent<StockSpotComponent>() : nullptr;
+    if (!stock) return; // reported with the target
+    std::set<std::pair<const Tamsel::EntityComponent*, MaterialType>> reported;
+    for (const Tamsel::EntityComponent* prefab : group.data2->BuildingSequence(resources)) {
         const BuildingComponent* building = prefab ? prefab->FindComponent<BuildingComponent>() : nullptr;
-        if (!building || building->reward >= 0) continue;
-        problems.push_back("ResourcesData: buildingPrefabs[" + std::to_string(i) + "] (\"" +
-                           (prefab->gameObject ? prefab->gameObject->name : std::string()) +
-                           "\"): BuildingComponent.reward is " + std::to_string(building->reward) +
-                           "; expected 0 or more");
+        if (!building) continue;
+        for (const BuildingPartsPerMaterialType& entry : building->buildingPartsPerMaterialType) {
+            if (entry.buildingParts.empty()) continue;
+            bool piled = false;
+            for (const StockSpotPerMaterialType& pile : stock->stockSpots)
+                piled = piled || pile.materialType == entry.materialType;
+            if (piled || !reported.emplace(prefab, entry.materialType).second) continue;
+            problems.push_back(NameOf(group) + ": BuildSpotComponent.targetMaterialSpot \"" +
+                               ObjectName(target) + "\" has no " + KindName(entry.materialType) +
+                               " pile, which its building \"" + ObjectName(prefab) +
+                               "\" needs; expected one in StockSpotComponent.stockSpots");
+        }
+    }
+}
+
+// Every material template names its own kind, and a kind made somewhere has a template.
+void CheckMaterialTemplates(std::vector<std::string>& problems, const ResourcesData& resources,
+                            const std::set<MaterialType>& made) {
+    for (const MaterialKind& kind : materialKinds) {
+        const std::string member = std::string(kind.name) + "MaterialPrefab";
+        const Tamsel::EntityComponent* prefab = resources.*kind.prefab;
+        if (!prefab) {
+            if (made.contains(kind.type))
+                problems.push_back("ResourcesData: " + member + " is empty; expected the template of " +
+                                   std::string(kind.name) + ", which a spot makes");
+            continue;
+        }
+        const MaterialComponent* material = prefab->FindComponent<MaterialComponent>();
+        if (!material)
+            problems.push_back("ResourcesData: " + member + " (\"" + ObjectName(prefab) +
+                               "\") has no MaterialComponent; expected a material template");
+        else if (material->materialType != kind.type)
+            problems.push_back("ResourcesData: " + member + " (\"" + ObjectName(prefab) +
+                               "\"): MaterialComponent.materialType is " + KindName(material->materialType) +
+                               "; expected " + std::string(kind.name));
     }
 }
 
@@ -59,8 +132,10 @@ void CheckBuildingRewards(std::vector<std::string>& problems, const ResourcesDat
 std::vector<std::string> ValidateProductionContent(Tamsel::EntityManager& entities,
                                                    const ResourcesData* resources) {
     std::vector<std::string> problems;
+    std::set<MaterialType> made;
     entities.Foreach<MaterialCreatingSpotGroup>([&](MaterialCreatingSpotGroup& g) {
         if (!g.data2) return;
+        made.insert(g.data2->materialType);
         CheckElementCount(problems, g, g.data1, g.data2->materialCreatingElements.size(),
                           "MaterialCreatingComponent.materialCreatingElements");
         CheckStockTarget(problems, g, g.data2->targetMaterialSpot,
@@ -71,6 +146,9 @@ std::vector<std::string> ValidateProductionContent(Tamsel::EntityManager& entiti
         CheckElementCount(problems, g, g.data1, g.data2->buildingElements.size(),
                           "BuildSpotComponent.buildingElements");
         CheckStockTarget(problems, g, g.data2->targetMaterialSpot, "BuildSpotComponent.targetMaterialSpot");
+        CheckBuildingTemplates(problems, NameOf(g) + ": BuildSpotComponent.buildingPrefabs",
+                               g.data2->buildingPrefabs);
+        CheckSiteStock(problems, g, resources);
     });
     entities.Foreach<MaterialCarryingSpotGroup>([&](MaterialCarryingSpotGroup& g) {
         if (!g.data2) return;
@@ -86,7 +164,10 @@ std::vector<std::string> ValidateProductionContent(Tamsel::EntityManager& entiti
             problems.push_back(NameOf(g) + ": StockSpotComponent.maxLength is " +
                                std::to_string(g.data1->maxLength) + "; expected at least 1");
     });
-    if (resources) CheckBuildingRewards(problems, *resources);
+    if (resources) {
+        CheckBuildingTemplates(problems, "ResourcesData: buildingPrefabs", resources->buildingPrefabs);
+        CheckMaterialTemplates(problems, *resources, made);
+    }
     if (resources && resources->buildingPrefabs.empty())
         problems.push_back(
             "ResourcesData: buildingPrefabs is empty; expected at least one building template");

@@ -167,10 +167,12 @@ GameSounds::GameSounds()
 const platform::AudioClip* GameSounds::Stroke(MaterialType type) const {
     switch (type) {
     case MaterialType::wood:
+    case MaterialType::clay: // a dull thud, as wood
         return &strokeWood;
     case MaterialType::rock:
         return &strokeRock;
     case MaterialType::mining:
+    case MaterialType::crystal: // a ringing tap, as ore
         return &strokeMining;
     default:
         return nullptr;

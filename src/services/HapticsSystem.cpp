@@ -1,12 +1,19 @@
 #include "services/HapticsSystem.h"
 
 #include "game/GameEvent.h"
+#include "game/GameStat.h"
 #include "platform/android/AndroidBridge.h"
 #include "services/AndroidVibration.h"
+#include "shell/SaveData.h"
 
 void HapticsSystem::SetupEvents() {
     gameEvent->onVribrate += [this](HapticsType type) { OnVribrate(type); };
     gameEvent->onRefusedPurchase += [this] { OnVribrate(HapticsType::Light); };
+}
+
+void HapticsSystem::OnVribrate(HapticsType type) {
+    if (gameStat && gameStat->saveData && !gameStat->saveData->vibrationOn) return;
+    Vibrate(type);
 }
 
 void HapticsSystem::Vibrate(HapticsType type) {

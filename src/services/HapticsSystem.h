@@ -10,7 +10,8 @@ public:
     static constexpr int longerVibrationApiLevel = 28;
 
     void SetupEvents() override;
-    void OnVribrate(HapticsType type) { Vibrate(type); }
+    // Nothing while the player's switch (the saved record's vibrationOn) is off.
+    void OnVribrate(HapticsType type);
 
     // Tiny touches nothing; any other value reads the API level anew, and only the table's vibrate.
     static void Vibrate(HapticsType type);

@@ -6,6 +6,7 @@
 #include "core/EntityManager.h"
 #include "economy/ObjectLockGroup.h"
 #include "game/GameEvent.h"
+#include "game/GameStat.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
@@ -13,6 +14,7 @@
 #include "production/MaterialComponent.h"
 #include "services/GameSounds.h"
 #include "services/SpawnSoundComponent.h"
+#include "shell/SaveData.h"
 
 #include <stdexcept>
 
@@ -31,6 +33,7 @@ std::unique_ptr<SoundSystem> SoundSystem::WithPlayersIn(platform::Scene& scene, 
     model->gameObject->SetActive(false);
     auto system = std::make_unique<SoundSystem>(bgm, ambient, model);
     system->gameSounds = &sounds;
+    system->mute = muteEveryGame;
     return system;
 }
 
@@ -123,8 +126,12 @@ void SoundSystem::SetAudioSourceVolulme(platform::AudioSource* source, float vol
     if (source) source->volume = volume;
 }
 
+bool SoundSystem::IsSilent() const {
+    return mute || (gameStat && gameStat->saveData && !gameStat->saveData->soundOn);
+}
+
 void SoundSystem::PlaySoundOneShot(const platform::AudioClip* clip, glm::vec3 position) {
-    if (!clip || mute) return;
+    if (!clip || IsSilent()) return;
     const float now = platform::Time::timeSinceLevelLoad;
     auto found = soundFXPools.find(clip->GetInstanceID());
     if (found == soundFXPools.end()) {

@@ -41,6 +41,9 @@ public:
     float minSoundFrameInterval = 0.1f;
     const GameSounds* gameSounds = nullptr; // none: only the entities' spawn sounds
     bool mute = false;                      // on: nothing starts (what plays runs out)
+    // --mute: every game WithPlayersIn builds from then on (a reload too) starts muted. Set by the
+    // boot, once; the saved sound switch is not touched.
+    static inline bool muteEveryGame = false;
 
     // The three players come from the scene; copies of the model go into the model's scene.
     SoundSystem(platform::AudioSource* bgmSound, platform::AudioSource* ambientSound,
@@ -61,6 +64,8 @@ public:
     void PlaySoundOneShot(const platform::AudioClip* clip, glm::vec3 position);
     static void SetAudioSourceVolulme(platform::AudioSource* source, float volume);
     void SetMute(bool muted) { mute = muted; }
+    // Muted for the run, or the player's switch (the saved record's soundOn) is off.
+    bool IsSilent() const;
 
 private:
     int openLocks = 0; // how many locks stood open at the last unlock event

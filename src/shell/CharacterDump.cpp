@@ -5,6 +5,7 @@
 #include "characters/WorkSpotComponent.h"
 #include "characters/WorkSpotGroup.h"
 #include "core/EntityManager.h"
+#include "economy/FirstMinuteHint.h"
 #include "economy/LockType.h"
 #include "economy/ObjectLockComponent.h"
 #include "economy/ObjectLockGroup.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace {
@@ -115,5 +117,15 @@ std::vector<std::string> CharacterDump::Lines(GameStat& gameStat, Tamsel::Entity
         j["opening"] = lock->isMoving;
         lines.push_back(j.dump());
     });
+    if (const std::optional<HintTarget> hint = FirstMinuteHint::Target(gameStat, entityManager)) {
+        Json j;
+        j["at"] = at;
+        j["entity"] = "Hint";
+        j["step"] = static_cast<int>(hint->step);
+        j["target"] = hint->target;
+        j["screen"] = Json::array({Pixels(hint->screen.x), Pixels(hint->screen.y)});
+        if (hint->drag) j["from"] = Json::array({Pixels(hint->from.x), Pixels(hint->from.y)});
+        lines.push_back(j.dump());
+    }
     return lines;
 }

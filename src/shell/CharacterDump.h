@@ -24,6 +24,11 @@ class EntityManager;
 // finished building);
 // `parts` locks the slots of a work spot rather than a whole object; `opening` is its unlock
 // animation under way (already paid). Walks every worker, work spot and lock.
+// Last, while the first-minute hint shows, one line for what it points at:
+//     {"at":…,"entity":"Hint","step":0,"target":"AddWorkerButton","screen":[x,y]}
+// `step` is the record's hintStep (0 add a worker, 1 put it to work, 2 merge, 3 open a lock);
+// `target` is AddWorkerButton, WorkSpot, Character or Lock; `screen` is where the pointer's tip
+// goes (the top middle of a button); a drag (steps 1 and 2) adds `from`, where it starts.
 class CharacterDump {
 public:
     static std::vector<std::string> Lines(GameStat& gameStat, Tamsel::EntityManager& entityManager,

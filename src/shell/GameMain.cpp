@@ -5,10 +5,13 @@
 #include "characters/CharacterSystem.h"
 #include "characters/WorkSpotComponent.h"
 #include "core/EntityComponent.h"
+#include "economy/AwayEarningsSystem.h"
+#include "economy/FirstMinuteHint.h"
 #include "economy/GameRuleSystem.h"
 #include "economy/ObjectLockComponent.h"
 #include "economy/ObjectLockGroup.h"
 #include "economy/ObjectLockSystem.h"
+#include "economy/SettingsSystem.h"
 #include "economy/UpgradeSystem.h"
 #include "input/CameraMovementSystem.h"
 #include "input/TouchSystem.h"
@@ -102,6 +105,9 @@ void GameMain::SetupMasterSystem() {
     systems.push_back(std::make_unique<CameraMovementSystem>());
     systems.push_back(std::make_unique<ObjectLockSystem>());
     systems.push_back(std::make_unique<UpgradeSystem>());
+    systems.push_back(AwayEarningsSystem::WithPanelIn(*gameObject->scene, Singleton::clock));
+    systems.push_back(SettingsSystem::In(*gameObject->scene));
+    systems.push_back(FirstMinuteHint::In(*gameObject->scene));
     // Last: it only listens, and hears each event after the systems that act on it.
     systems.push_back(SoundSystem::WithPlayersIn(*gameObject->scene, GameSounds::Synthesised()));
     masterSystem = std::make_unique<Tamsel::MasterSystem>(&gameStat, std::move(systems), gameObject->scene);
@@ -187,6 +193,7 @@ void GameMain::FinishedLoading() {
     updater->masterSystem = masterSystem.get();
     updater->enabled = true;
     loaded = true;
+    Singleton::instance->playing = true;
 }
 
 void GameMain::Reload() {

@@ -23,7 +23,7 @@ namespace Tamsel {
 class GameMainUpdater;
 }
 
-// Boots the game in its scene: the process-wide data, the master system with the sixteen
+// Boots the game in its scene: the process-wide data, the master system with the nineteen
 // systems, the save handlers, the level, the saved world, the loaded hooks and the fade-in;
 // only then do per-frame updates begin.
 class GameMain : public platform::SceneBehaviour {

@@ -132,6 +132,7 @@ void Singleton::Commit() {
     if (!commitPending) return;
     commitPending = false;
     if (!store || saveBlocked) return;
+    saveData.lastSaveTime = clock ? clock() : 0;
     std::string text = saveData.ToJson();
     if (onCommit) onCommit(text);
     store->Set(SaveDataPath, std::move(text));
@@ -145,6 +146,9 @@ void Singleton::CommitFrame() {
 }
 
 void Singleton::WaitForSaves() {
+    // Leaving is the last moment the game was played: the time away counts from here, not from
+    // the last change to the record.
+    if (clock && instance && instance->playing) instance->Save();
     CommitFrame();
     if (store) store->Save();
 }

@@ -4,6 +4,7 @@
 #include "platform/routines/Routine.h"
 #include "shell/SaveData.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,8 +52,16 @@ public:
 
     // A Save() since the last commit.
     bool commitPending = false;
+    // Set once a game has loaded and runs; until then leaving writes nothing (a start that failed
+    // leaves the disk as it found it).
+    bool playing = false;
     // Set by the frame loop that calls CommitFrame() after each frame.
     static inline bool commitEachFrame = false;
     // Told of every record handed to the store, with its text (tests read the commits).
     static inline std::function<void(const std::string&)> onCommit;
+    // Unix seconds now, stamped into each record committed (lastSaveTime) so the next start can
+    // pay for the time away. Unset (headless runs, replays, tests): stamped 0, unknown, so those
+    // runs stay reproducible and pay nothing for time away.
+    using Clock = std::function<std::int64_t()>;
+    static inline Clock clock;
 };

@@ -70,8 +70,7 @@ void GameMain::LoadWorkSpot() {
 
 void GameMain::LoadBuilding() {
     SaveData& record = Singleton::instance->saveData;
-    const std::vector<Tamsel::EntityComponent*>& templates =
-        Singleton::instance->resourceData->buildingPrefabs;
+    const ResourcesData* resources = Singleton::instance->resourceData;
     Tamsel::GameEvent& events = *masterSystem->gameEvent;
     masterSystem->entityManager->Foreach<BuildingSpotGroup>([&](BuildingSpotGroup& group) {
         BuildSpotComponent* spot = group.data2;
@@ -80,9 +79,7 @@ void GameMain::LoadBuilding() {
         if (!stored) return;
         spot->level = stored->value;
         // Without a usable template the spot keeps the building the scene gave it.
-        if (templates.empty()) return;
-        Tamsel::EntityComponent* prefab = templates[static_cast<size_t>(
-            BuildingTemplateIndex(spot->level, static_cast<int>(templates.size())))];
+        Tamsel::EntityComponent* prefab = spot->BuildingPrefabAt(spot->level, resources);
         if (!prefab) return;
         Tamsel::Entity* entity = masterSystem->gameFunction->onSpawnEntityFromPool(prefab);
         BuildingComponent* building = entity ? entity->GetComponent<BuildingComponent>() : nullptr;

@@ -63,6 +63,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(Parse({"--autoplay", "greedy"})->autoplay, "greedy");
     EXPECT_EQ(Parse({"--autoplay", "casual"})->autoplay, "casual");
     EXPECT_TRUE(Parse({"--check-invariants"})->checkInvariants);
+    EXPECT_EQ(*Parse({"--clock", "1700000000"})->clock, 1700000000);
+    EXPECT_FALSE(Parse({})->clock);
 }
 
 TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
@@ -86,6 +88,9 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
         {{"--report", ""}, "needs a folder"},
         {{"--audio-out", "a.wav"}, "--audio-out needs --headless"},
         {{"--headless", "--frames", "1", "--audio-out", ""}, "needs a path"},
+        {{"--clock", "0"}, "Unix seconds"},
+        {{"--clock", "soon"}, "Unix seconds"},
+        {{"--clock"}, "needs Unix seconds"},
     };
     for (auto& [args, reason] : cases) {
         std::string error;

@@ -86,6 +86,7 @@ std::string Game::Arguments(const fs::path& replay, long frames) const {
     std::string args = "--headless --dump-ui --seed " + std::to_string(seed) + " --frames " +
                        std::to_string(frames) + " --data-dir " + DataFolder().string();
     if (!replay.empty()) args += " --replay " + replay.string();
+    if (!extraArguments.empty()) args += " " + extraArguments;
     return args;
 }
 

@@ -58,9 +58,12 @@ TEST(UnlockKill, AKillDuringTheUnlockRestartsWithTheLockOpenAndTheMoneySpentOnce
     const Json* lockSpot = look.start.Spot("rock");
     ASSERT_TRUE(lockSpot && (*lockSpot)["locked"] == true) << "the shipped level has a locked rock spot";
     const int lockID = (*lockSpot)["ID"];
-    int price = 0;
+    int price = 0; // the first such lock is the rock spot's, in area 1; later areas have dearer ones
     for (const auto& [object, lock] : ObjectsWithComponent(look.state, "ObjectLockComponent"))
-        if (IsWholeMoneyLock(*lock)) price = (*lock)["requireMoney"];
+        if (IsWholeMoneyLock(*lock)) {
+            price = (*lock)["requireMoney"];
+            break;
+        }
     ASSERT_GT(price, 0);
     ASSERT_LE(price, 1200);
 
@@ -108,6 +111,7 @@ TEST(UnlockKill, AKillDuringTheUnlockRestartsWithTheLockOpenAndTheMoneySpentOnce
         if (!IsWholeMoneyLock(*lock)) continue;
         EXPECT_EQ((*lock)["isLock"], false);
         EXPECT_FALSE(ShownAfter(restarted.state, *object, (*lock)["lockObjectTransform"].get<std::string>()));
+        break;
     }
 
     // Tapped again, the open lock takes nothing more.

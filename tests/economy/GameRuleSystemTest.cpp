@@ -17,6 +17,7 @@
 #include "platform/storage/PersistentStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "services/PoolSystem.h"
 #include "services/TweenSystem.h"
 #include "shell/Singleton.h"
 #include "support/LevelFixture.h"
@@ -52,6 +53,8 @@ protected:
     EntityComponent* moneyEffectPrefab = nullptr;
     GameRuleSystem* rule = nullptr;
     TweenSystem* tweens = nullptr;
+    bool pooled = false; // Start builds the pool first, as the game does
+    int poolSpawns = 0;
 
     // What the system raised, in order.
     std::vector<std::string> raised;
@@ -124,7 +127,16 @@ protected:
         stat.currentMoney = money;
         Singleton::instance->saveData.money = money;
         Singleton::instance->saveData.incomeLevel = incomeLevel;
-        Build<TweenSystem, GameRuleSystem>();
+        if (pooled)
+            Build<PoolSystem, TweenSystem, GameRuleSystem>();
+        else
+            Build<TweenSystem, GameRuleSystem>();
+        // Counted after the pool has put in its own spawn function.
+        auto spawn = master->gameFunction->onSpawnEntityFromPool;
+        master->gameFunction->onSpawnEntityFromPool = [this, spawn](EntityComponent* prefab) {
+            ++poolSpawns;
+            return spawn(prefab);
+        };
         tweens = &System<TweenSystem>();
         rule = &System<GameRuleSystem>();
 
@@ -275,6 +287,105 @@ TEST_F(GameRule, AGainPopsUpItsAmountAtTheScreenPointOfTheWorldPosition) {
     const glm::vec2 placed = effect->rootTransform->GetScreenPosition();
     EXPECT_NEAR(placed.x, screen.x, 1e-3f);
     EXPECT_NEAR(placed.y, screen.y, 1e-3f);
+}
+
+// Late in a game several spots pay within moments: their pop-ups must stay readable. A quick
+// gain beside a fresh pop-up adds into it (its own pop-up, still spawned, stays unseen); others
+// that would cover a shown one are pushed up clear of it.
+TEST_F(GameRule, PopUpsNearbyAddUpOrStandClearOfEachOther) {
+    struct Step {
+        int framesBefore;       // of 0.125 s
+        glm::vec2 offset{0.0f}; // screen pixels from the first gain's spot
+        int retire = -1;        // instead of a gain: the pop-up of that gain leaves (lifetime out)
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> shown; // the visible pop-ups' texts, in the order they opened
+    };
+    const std::vector<Case> cases = {
+        {"one spot within the window", {{0}, {2, {10, 0}}, {2, {0, -10}}}, {"$ +300"}},
+        {"one spot after the window", {{0}, {5}}, {"$ +100", "$ +100"}},
+        {"two spots far apart", {{0}, {0, {200, 0}}}, {"$ +100", "$ +100"}},
+        {"two spots apart but close enough to cover",
+         {{0}, {1, {60, 10}}, {0, {-50, -5}}},
+         {"$ +100", "$ +100", "$ +100"}},
+        {"a retired pop-up is not added into", {{0}, {1, {}, 0}, {0}}, {"$ +100"}},
+        // The pool hands the unseen pop-up of the joined gain out again: it shows.
+        {"a spot at the screen's edge", {{0, {-265, 0}}}, {"$ +100"}},
+        {"an unseen pop-up handed out again shows",
+         {{0}, {1}, {1, {}, 1}, {0, {300, 0}}},
+         {"$ +200", "$ +100"}},
+    };
+    pooled = true;
+    moneyEffectPrefab->FindComponent<MoneyEffectComponent>()->moneyText->fontSize = 28; // as shipped
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(0);
+        spawned.clear();
+        poolSpawns = 0;
+        const glm::vec3 first = stat.mainCamera->WorldToScreenPoint({0.0f, 0.0f, 0.0f});
+        int gains = 0;
+        for (const Step& step : c.steps) {
+            Frames(step.framesBefore);
+            if (step.retire >= 0) {
+                Events().onRemovedEntity.Invoke(spawned[static_cast<std::size_t>(step.retire)]);
+                continue;
+            }
+            const glm::vec2 spot = glm::vec2(first) + step.offset;
+            Events().onGetMoney.Invoke(100, stat.mainCamera->ScreenToWorldPoint({spot, first.z}));
+            ++gains;
+        }
+        EXPECT_EQ(poolSpawns, gains);
+        EXPECT_EQ(static_cast<int>(spawned.size()), gains); // each announced
+        EXPECT_EQ(stat.currentMoney, 100 * gains);          // the pop-ups change no money
+
+        // Read now and again while they rise: a later pop-up must not catch up an earlier one.
+        for (int frames : {0, 4}) {
+            SCOPED_TRACE(frames);
+            Frames(frames);
+            std::vector<std::string> texts;
+            std::vector<platform::Rect> inks;
+            for (std::size_t i = 0; i < spawned.size(); ++i) {
+                auto* effect = spawned[i]->GetComponent<MoneyEffectComponent>();
+                const bool handedOutAgain = std::find(spawned.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                      spawned.end(), spawned[i]) != spawned.end();
+                if (handedOutAgain || !spawned[i]->gameObject->ActiveSelf() || !effect->moneyText->enabled)
+                    continue;
+                texts.push_back(effect->moneyText->text);
+                inks.push_back(effect->moneyText->ApproximateInkRect(effect->rootTransform->GetScreenRect()));
+            }
+            EXPECT_EQ(texts, c.shown);
+            for (std::size_t a = 0; a < inks.size(); ++a) {
+                EXPECT_GE(inks[a].x, 0.0f) << texts[a] << " is cut off";
+                EXPECT_LE(inks[a].x + inks[a].width, 540.0f) << texts[a] << " is cut off";
+                for (std::size_t b = a + 1; b < inks.size(); ++b) {
+                    const platform::Rect &r = inks[a], &q = inks[b];
+                    EXPECT_FALSE(r.x < q.x + q.width && q.x < r.x + r.width && r.y < q.y + q.height &&
+                                 q.y < r.y + r.height)
+                        << texts[a] << " covers " << texts[b];
+                }
+            }
+        }
+    }
+}
+
+// It rises for as long as it lives, and then stands.
+TEST_F(GameRule, APopUpRisesFromItsSpotAndStops) {
+    Start(0);
+    Events().onGetMoney.Invoke(100, {});
+    ASSERT_EQ(spawned.size(), 1u);
+    const platform::RectTransform& root = *spawned[0]->GetComponent<MoneyEffectComponent>()->rootTransform;
+    const float start = root.GetScreenPosition().y;
+    std::vector<float> heights;
+    for (int i = 0; i < 12; ++i) {
+        Frames(1);
+        heights.push_back(root.GetScreenPosition().y - start);
+    }
+    EXPECT_TRUE(std::is_sorted(heights.begin(), heights.end()));
+    EXPECT_GT(heights[0], 0.0f);
+    EXPECT_NEAR(heights[9], GameRuleSystem::popUpRise, 1e-3f); // 1.25 s: risen all the way
+    EXPECT_EQ(heights[11], heights[9]);
 }
 
 TEST_F(GameRule, APopUpTemplateWithoutItsComponentShowsNothing) {

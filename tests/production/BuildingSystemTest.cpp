@@ -248,6 +248,54 @@ TEST_F(BuildingSpot, TheTemplatesComeRoundInACycle) {
     EXPECT_EQ(spot->currentBuilding->owner->gameObject->name, "Tower"); // 2^31 - 1 is odd
 }
 
+// A site with its own sequence builds it by level, cyclically, from its stock's new materials;
+// the shared list is left alone. The building the scene gave the site stays level 0.
+TEST_F(BuildingSpot, ASiteWithItsOwnSequenceBuildsItsKindsInOrderAndCycles) {
+    Open({{MaterialType::wood, 1}}, {MaterialType::crystal, MaterialType::clay, MaterialType::wood});
+    spot->buildingPrefabs = {
+        MakeBuildingPrefab("Barn", {{MaterialType::wood, 1}, {MaterialType::clay, 1}}),
+        MakeBuildingPrefab("Castle", {{MaterialType::clay, 1}, {MaterialType::crystal, 2}})};
+    Stockpile(MaterialType::wood, 1);
+    Stockpile(MaterialType::clay, 2);
+    Stockpile(MaterialType::crystal, 2);
+    Load();
+    Worker w = MakeWorker();
+    Events().onStartWorking.Invoke(w.ch, ws, Slot(0));
+
+    std::vector<std::string> names;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_GT(FramesUntil([&] { return spot->isWaiting; }), 0) << round;
+        names.push_back(spot->currentBuilding->owner->gameObject->name);
+        ASSERT_GT(FramesUntil([&] { return !spot->isWaiting; }), 0);
+        if (round == 0) {
+            // House (one wood) took the wood; Castle's three parts come from the crystal and clay
+            // piles, crystal first as the stock lists it.
+            EXPECT_EQ(Left(MaterialType::wood), 0u);
+            Stockpile(MaterialType::wood, 1);
+        }
+        if (round == 1) {
+            EXPECT_EQ(Left(MaterialType::crystal), 0u);
+            EXPECT_EQ(Left(MaterialType::clay), 1u);
+        }
+        if (round >= 2)
+            for (auto& entry : spot->currentBuilding->buildingPartsPerMaterialType)
+                for (platform::SceneObject* part : entry.buildingParts)
+                    part->SetActive(true);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Castle", "Barn", "Castle", "Barn"}));
+    EXPECT_EQ(spot->level, 4);
+    EXPECT_EQ(Left(MaterialType::clay), 0u); // Barn's clay part
+    ASSERT_EQ(resources.buildingPrefabs.size(), 1u);
+
+    // An empty sequence is the shared one; the level picks its template in either.
+    const ResourcesData* shared = &resources;
+    EXPECT_EQ(spot->BuildingPrefabAt(3, shared), spot->buildingPrefabs[1]);
+    EXPECT_EQ(spot->BuildingPrefabAt(-2, shared), spot->buildingPrefabs[0]);
+    spot->buildingPrefabs.clear();
+    EXPECT_EQ(spot->BuildingPrefabAt(7, shared), resources.buildingPrefabs[0]);
+    EXPECT_EQ(spot->BuildingPrefabAt(0, nullptr), nullptr);
+}
+
 // Each finished building pays its own template's reward; one that names none pays 1,000,000.
 TEST_F(BuildingSpot, AFinishedBuildingPaysItsOwnReward) {
     Open({{MaterialType::wood, 1}}, {MaterialType::wood});

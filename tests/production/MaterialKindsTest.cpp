@@ -37,6 +37,8 @@ TEST(MaterialKinds, ContentNamesAKindByItsNameOrItsNumberAndNothingElse) {
     RegisterGameTypes();
     EXPECT_EQ(ReadMaterialType("0"), MaterialType::wood); // the shipped content's form
     EXPECT_EQ(ReadMaterialType("2"), MaterialType::mining);
+    EXPECT_EQ(ReadMaterialType("3"), MaterialType::clay); // numbers a saved record keeps
+    EXPECT_EQ(ReadMaterialType("4"), MaterialType::crystal);
     for (const MaterialKind& kind : materialKinds)
         EXPECT_EQ(ReadMaterialType("\"" + std::string(kind.name) + "\""), kind.type) << kind.name;
 
@@ -50,8 +52,9 @@ TEST(MaterialKinds, ContentNamesAKindByItsNameOrItsNumberAndNothingElse) {
         } catch (const platform::ContentError& e) {
             EXPECT_EQ(e.file, "templates/Ore.json");
             EXPECT_EQ(e.path, "/components/0/materialType");
-            EXPECT_THAT(e.expected,
-                        ::testing::HasSubstr("expected a material type (\"wood\", \"rock\", \"mining\""));
+            EXPECT_THAT(e.expected, ::testing::HasSubstr(
+                                        "expected a material type (\"wood\", \"rock\", \"mining\", \"clay\", "
+                                        "\"crystal\")"));
         }
     }
 }

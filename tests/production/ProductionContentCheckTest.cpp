@@ -28,10 +28,17 @@ protected:
     MaterialCarryingComponent* carrier = nullptr;
     BuildSpotComponent* build = nullptr;
     EntityComponent* plain = nullptr; // an entity without a stock
+    BuildingComponent* house = nullptr;
 
     void SetUp() override {
         ProductionWorld::SetUp();
-        resources.buildingPrefabs.push_back(templates.CreateObject("House")->AddBehaviour<EntityComponent>());
+        // Each case sets up again over the same resources.
+        resources.buildingPrefabs = {templates.CreateObject("House")->AddBehaviour<EntityComponent>()};
+        for (const MaterialKind& kind : materialKinds)
+            resources.*kind.prefab = nullptr;
+        house = AddComponent<BuildingComponent>(resources.buildingPrefabs[0]);
+        house->buildingPartsPerMaterialType.push_back({MaterialType::wood, {templates.CreateObject("Wall")}});
+        resources.woodMaterialPrefab = MakeMaterialPrefab(MaterialType::wood);
         Start<>();
         stock = MakeStock({MaterialType::wood});
         stock->owner->gameObject->name = "Stock";
@@ -82,8 +89,33 @@ TEST_F(ContentCheck, EachFaultGivesOneLineNamingTheObjectAndTheField) {
          "\"Carrier\": MaterialCarryingComponent.targetGiveSpot is empty; expected a stock spot"},
         {[this] { resources.buildingPrefabs.clear(); },
          "ResourcesData: buildingPrefabs is empty; expected at least one building template"},
-        {[this] { AddComponent<BuildingComponent>(resources.buildingPrefabs[0])->reward = -5; },
+        {[this] { house->reward = -5; },
          "ResourcesData: buildingPrefabs[0] (\"House\"): BuildingComponent.reward is -5; expected 0 or more"},
+        {[this] {
+             build->buildingPrefabs = {resources.buildingPrefabs[0], nullptr};
+         },
+         "\"Build\": BuildSpotComponent.buildingPrefabs[1] is empty; expected a building template"},
+        {[this] { build->buildingPrefabs = {plain}; },
+         "\"Build\": BuildSpotComponent.buildingPrefabs[0] (\"Plain\") has no BuildingComponent; expected a "
+         "building template"},
+        // Two clay parts make one line; a site with its own sequence is not held to the shared one
+        // (a Keep needing crystal).
+        {[this] {
+             house->buildingPartsPerMaterialType.push_back(
+                 {MaterialType::clay, {templates.CreateObject("Kiln"), templates.CreateObject("Kiln")}});
+             build->buildingPrefabs = {resources.buildingPrefabs[0]};
+             EntityComponent* keep = templates.CreateObject("Keep")->AddBehaviour<EntityComponent>();
+             AddComponent<BuildingComponent>(keep)->buildingPartsPerMaterialType.push_back(
+                 {MaterialType::crystal, {templates.CreateObject("Gem")}});
+             resources.buildingPrefabs = {keep};
+         },
+         "\"Build\": BuildSpotComponent.targetMaterialSpot \"Stock\" has no clay pile, which its building "
+         "\"House\" needs; expected one in StockSpotComponent.stockSpots"},
+        {[this] { resources.woodMaterialPrefab = nullptr; },
+         "ResourcesData: woodMaterialPrefab is empty; expected the template of wood, which a spot makes"},
+        {[this] { resources.crystalMaterialPrefab = MakeMaterialPrefab(MaterialType::clay); },
+         "ResourcesData: crystalMaterialPrefab (\"Material3\"): MaterialComponent.materialType is clay; "
+         "expected crystal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -120,6 +120,26 @@ TEST_F(StockSpot, MaterialsWithoutAPileOrWithoutAStockAreNotKept) {
     EXPECT_TRUE(stock->stockSpots[0].effectMaterials.empty());
 }
 
+// A building site's stock takes every kind of the table, each onto the pile of its own kind,
+// whatever order the piles come in.
+TEST_F(StockSpot, EveryKindLandsOnThePileOfItsOwnKind) {
+    std::vector<MaterialType> kinds;
+    for (auto it = materialKinds.rbegin(); it != materialKinds.rend(); ++it)
+        kinds.push_back(it->type);
+    StockSpotComponent* stock = MakeStock(kinds);
+    for (const MaterialKind& kind : materialKinds) {
+        MaterialComponent* m = MakeMaterial(kind.type, {0.0f, 5.0f, 0.0f});
+        m->moveTimeCount = 0.5f;
+        Hand(stock, m);
+    }
+    Frames(1);
+    EXPECT_TRUE(removed.empty());
+    for (const StockSpotPerMaterialType& pile : stock->stockSpots) {
+        ASSERT_EQ(pile.materials.size(), 1u) << int(pile.materialType);
+        EXPECT_EQ(pile.materials[0]->materialType, pile.materialType);
+    }
+}
+
 TEST_F(StockSpot, ARelayKeepsEachPileOnItsOwnRootAndReportsRoomWhenBelowCapacity) {
     // A building site: three piles side by side on roots of their own, and a fourth pile without
     // a root, which falls back to the component's.

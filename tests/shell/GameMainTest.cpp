@@ -3,9 +3,12 @@
 #include "characters/CharacterSystem.h"
 #include "characters/WorkSpotComponent.h"
 #include "characters/WorkSpotGroup.h"
+#include "economy/AwayEarningsSystem.h"
+#include "economy/FirstMinuteHint.h"
 #include "economy/GamePlayUI.h"
 #include "economy/GameRuleSystem.h"
 #include "economy/ObjectLockSystem.h"
+#include "economy/SettingsSystem.h"
 #include "economy/UpgradeSystem.h"
 #include "input/CameraMovementSystem.h"
 #include "input/TouchSystem.h"
@@ -129,12 +132,12 @@ TEST_F(Boot, UpdatesBeginOnlyAfterTheWorldIsSetUpAndTheFadeHasFinished) {
     EXPECT_EQ(main->updater->masterSystem, main->masterSystem.get());
     EXPECT_FALSE(overlay->gameObject->ActiveSelf());
     EXPECT_FLOAT_EQ(overlay->alpha, 0.0f);
-    EXPECT_EQ(main->masterSystem->systems.size(), 16u);
+    EXPECT_EQ(main->masterSystem->systems.size(), 19u);
 }
 
 // The order is part of the game: handlers run in subscription order and systems update in list
 // order, so a swap changes play even where every system still works on its own.
-TEST_F(Boot, TheGameRunsItsSixteenSystemsInTheirFixedOrder) {
+TEST_F(Boot, TheGameRunsItsSystemsInTheirFixedOrder) {
     GameMain* main = Open();
     ASSERT_GT(RunUntilLoaded(main), 0);
     const Tamsel::MasterSystem& master = *main->masterSystem;
@@ -144,12 +147,13 @@ TEST_F(Boot, TheGameRunsItsSixteenSystemsInTheirFixedOrder) {
                typeid(TweenSystem), typeid(GameRuleSystem), typeid(CharacterSystem),
                typeid(CharacterControlSystem), typeid(MaterialCreatingSystem), typeid(MaterialCarryingSystem),
                typeid(StockSpotSystem), typeid(BuildingSystem), typeid(CameraMovementSystem),
-               typeid(ObjectLockSystem), typeid(UpgradeSystem), typeid(SoundSystem)}));
+               typeid(ObjectLockSystem), typeid(UpgradeSystem), typeid(AwayEarningsSystem),
+               typeid(SettingsSystem), typeid(FirstMinuteHint), typeid(SoundSystem)}));
     EXPECT_EQ(
         TypesOf(master.updateSystems),
         (Types{typeid(TouchSystem), typeid(LifeTimeSystem), typeid(TweenSystem), typeid(GameRuleSystem),
                typeid(CharacterControlSystem), typeid(MaterialCreatingSystem), typeid(MaterialCarryingSystem),
-               typeid(StockSpotSystem), typeid(BuildingSystem), typeid(UpgradeSystem)}));
+               typeid(StockSpotSystem), typeid(BuildingSystem), typeid(UpgradeSystem), typeid(FirstMinuteHint)}));
     EXPECT_TRUE(static_cast<TouchSystem*>(master.systems[0].get())->isEnabled);
     engine->Frame(1.0f / 60.0f); // and every system takes a frame
 }
