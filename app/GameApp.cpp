@@ -120,7 +120,7 @@ struct Session {
     bool started = false;
     long frame = 0;
     double playedSeconds = 0.0; // game time of all frames run: the --clock clock runs with it
-    GameMain* main = nullptr; // once started, of the scene mainScene
+    GameMain* main = nullptr;   // once started, of the scene mainScene
     platform::Scene* mainScene = nullptr;
 
     // The loaded game of the running scene, found again after a reload; none before start-up.
@@ -172,7 +172,8 @@ Singleton::Clock ChooseClock(Session& s) {
     if (s.cl.headless || !s.cl.replayFile.empty()) return nullptr;
     return [] {
         using namespace std::chrono;
-        return static_cast<std::int64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+        return static_cast<std::int64_t>(
+            duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
     };
 }
 

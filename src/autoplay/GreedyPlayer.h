@@ -80,7 +80,7 @@ private:
     std::optional<Action> MergeWorkers(const GameView& view, double now);
     bool SavingForLock(const GameView& view, double money) const;
     std::optional<Action> MoveArea(const GameView& view, double now, int standing);
-    double arrivedAt = -1.0; // when the player last came to the area it is in
-    int areaDirection = 1;   // +1: on to the right, -1: back to the left
+    double arrivedAt = -1.0;        // when the player last came to the area it is in
+    int areaDirection = 1;          // +1: on to the right, -1: back to the left
     std::map<int, double> placedAt; // spot ID -> when a worker was last sent there
 };

@@ -213,7 +213,8 @@ RunReport::Row RunReport::Sample(GameMain& main, int levels, long seconds, long 
         const bool started = first || parts > 0 || site.level > 0;
         first = false;
         if (!started) return;
-        const std::int64_t sequence = static_cast<std::int64_t>(site.BuildingSequence(stat.resourceData).size());
+        const std::int64_t sequence =
+            static_cast<std::int64_t>(site.BuildingSequence(stat.resourceData).size());
         for (std::int64_t level = 0; level <= std::max(site.level, 0) && level < sequence; ++level)
             seen.insert(site.BuildingPrefabAt(static_cast<int>(level), stat.resourceData));
     });

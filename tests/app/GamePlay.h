@@ -63,7 +63,7 @@ class Game {
 public:
     explicit Game(std::filesystem::path folder, unsigned seed = 11) : folder(std::move(folder)), seed(seed) {}
 
-    std::string startRecord; // GameSave text the data folder holds before each play, if any
+    std::string startRecord;    // GameSave text the data folder holds before each play, if any
     std::string extraArguments; // appended to every run's command line (such as "--clock N")
 
     struct Result {

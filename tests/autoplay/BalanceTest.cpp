@@ -81,7 +81,8 @@ std::vector<long> NewThings(const RunTable& t) {
 // The targets of a long game: something new at most `gap` apart up to `until` and once after it;
 // from `calm` on, at most a fifth of the seconds with a balance above ten times the cheapest
 // price shown; the income upgrade bought five times by `incomeBy` (none: not judged).
-std::vector<std::string> MissedLongTargets(const RunTable& t, long gap, long until, long calm, long incomeBy) {
+std::vector<std::string> MissedLongTargets(const RunTable& t, long gap, long until, long calm,
+                                           long incomeBy) {
     std::vector<std::string> missed;
     const std::vector<long> news = NewThings(t);
     long previous = 0;
@@ -94,7 +95,8 @@ std::vector<std::string> MissedLongTargets(const RunTable& t, long gap, long unt
         previous = at;
     }
     if (news.empty() || news.back() <= until) {
-        missed.push_back("nothing new after " + At(until) + (news.empty() ? "" : ", the last at " + At(news.back())));
+        missed.push_back("nothing new after " + At(until) +
+                         (news.empty() ? "" : ", the last at " + At(news.back())));
     } else if (until - previous > gap) {
         missed.push_back("nothing new from " + At(previous) + " to " + At(until));
     }
@@ -148,13 +150,15 @@ TEST(Balance, ALongGameMissSaysWhichAndWhen) {
                       "areas_open,building_kinds_seen,workers_level_0,workers_level_1\n";
     for (int s = 0; s < 100; ++s)
         csv += std::to_string(s) + "," + (s >= 50 ? "5000" : "50") + ",100,200,-1," + (s >= 90 ? "5" : "0") +
-               "," + (s >= 10 ? "1" : "0") + ",1," + (s >= 70 ? "2" : "1") + ",1," + (s >= 20 ? "1" : "0") + "\n";
+               "," + (s >= 10 ? "1" : "0") + ",1," + (s >= 70 ? "2" : "1") + ",1," + (s >= 20 ? "1" : "0") +
+               "\n";
     const RunTable t = RunTable::Parse(csv);
     EXPECT_EQ(NewThings(t), (std::vector<long>{10, 20, 70}));
     const auto missed = MissedLongTargets(t, 30, 60, 30, 80);
     ASSERT_EQ(missed.size(), 3u);
     EXPECT_EQ(missed[0], "nothing new from 0:20 to 1:00");
-    EXPECT_EQ(missed[1], "money does not matter: 50 of 70 seconds from 0:30 on had over ten times the cheapest price");
+    EXPECT_EQ(missed[1],
+              "money does not matter: 50 of 70 seconds from 0:30 on had over ten times the cheapest price");
     EXPECT_EQ(missed[2], "income level 5: wanted by 1:20, reached at 1:30");
     EXPECT_TRUE(MissedLongTargets(t, 60, 60, 100, 95).empty());
 }

@@ -149,11 +149,11 @@ TEST_F(Boot, TheGameRunsItsSystemsInTheirFixedOrder) {
                typeid(StockSpotSystem), typeid(BuildingSystem), typeid(CameraMovementSystem),
                typeid(ObjectLockSystem), typeid(UpgradeSystem), typeid(AwayEarningsSystem),
                typeid(SettingsSystem), typeid(FirstMinuteHint), typeid(SoundSystem)}));
-    EXPECT_EQ(
-        TypesOf(master.updateSystems),
-        (Types{typeid(TouchSystem), typeid(LifeTimeSystem), typeid(TweenSystem), typeid(GameRuleSystem),
-               typeid(CharacterControlSystem), typeid(MaterialCreatingSystem), typeid(MaterialCarryingSystem),
-               typeid(StockSpotSystem), typeid(BuildingSystem), typeid(UpgradeSystem), typeid(FirstMinuteHint)}));
+    EXPECT_EQ(TypesOf(master.updateSystems),
+              (Types{typeid(TouchSystem), typeid(LifeTimeSystem), typeid(TweenSystem), typeid(GameRuleSystem),
+                     typeid(CharacterControlSystem), typeid(MaterialCreatingSystem),
+                     typeid(MaterialCarryingSystem), typeid(StockSpotSystem), typeid(BuildingSystem),
+                     typeid(UpgradeSystem), typeid(FirstMinuteHint)}));
     EXPECT_TRUE(static_cast<TouchSystem*>(master.systems[0].get())->isEnabled);
     engine->Frame(1.0f / 60.0f); // and every system takes a frame
 }
