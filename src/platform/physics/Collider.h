@@ -9,6 +9,7 @@ namespace platform {
 // A shape for physics queries. `enabled` (the behaviour's flag) takes it out of queries.
 class Collider : public SceneBehaviour {
 public:
+    static constexpr unsigned sceneRoles = colliderRole;
     bool isTrigger = false;
 
     // World axis-aligned bounds.

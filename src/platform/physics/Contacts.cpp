@@ -56,10 +56,10 @@ void PhysicsContacts::Step(const Scene& s) {
     }
     std::vector<Collider*> colliders;
     std::unordered_set<const SceneObject*> listening;
-    for (SceneBehaviour* b : s.Behaviours()) {
-        if (auto* c = dynamic_cast<Collider*>(b); c && c->IsActiveAndEnabled()) colliders.push_back(c);
-        if (dynamic_cast<ContactReceiver*>(b)) listening.insert(b->gameObject);
-    }
+    for (SceneBehaviour* b : s.WithRole(colliderRole))
+        if (b->IsActiveAndEnabled()) colliders.push_back(static_cast<Collider*>(b));
+    for (SceneBehaviour* b : s.WithRole(contactReceiverRole))
+        listening.insert(b->gameObject);
     // Pairs nobody hears of are not tested: the game's scenes hold hundreds of colliders and,
     // mostly, no receiver at all.
     if (listening.empty()) {

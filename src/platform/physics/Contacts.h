@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scene/SceneBehaviour.h"
+
 #include <glm/glm.hpp>
 #include <set>
 #include <utility>
@@ -23,6 +25,7 @@ struct Collision {
 // Behaviours that want to hear of contacts of their object's colliders derive from this as well.
 class ContactReceiver {
 public:
+    static constexpr unsigned sceneRoles = contactReceiverRole;
     virtual ~ContactReceiver() = default;
     // Another collider entered a trigger of this object (or this object's collider entered a trigger).
     virtual void OnTriggerEnter(Collider* /*other*/) {}

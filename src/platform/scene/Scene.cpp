@@ -53,6 +53,8 @@ void Scene::Register(SceneBehaviour* behaviour) {
     if (!behaviour->started) unstarted.push_back(behaviour);
     if (behaviour->updates) updating.push_back(behaviour);
     if (behaviour->lateUpdates) lateUpdating.push_back(behaviour);
+    for (int role = 0; role < sceneRoleCount; ++role)
+        if (behaviour->roles & (1u << role)) byRole[static_cast<size_t>(role)].push_back(behaviour);
     if (!running) return;
     if (batchDepth > 0)
         pendingAwake.push_back(behaviour);

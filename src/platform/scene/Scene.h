@@ -2,6 +2,8 @@
 
 #include "platform/scene/SceneObject.h"
 
+#include <array>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +65,10 @@ public:
     void Register(SceneBehaviour* behaviour);
     void AwakeActive(SceneObject* root);
     const std::vector<SceneBehaviour*>& Behaviours() const { return behaviours; }
+    // The behaviours of types with that role, in creation order.
+    const std::vector<SceneBehaviour*>& WithRole(SceneRole role) const {
+        return byRole[static_cast<size_t>(std::countr_zero(static_cast<unsigned>(role)))];
+    }
 
 private:
     std::vector<std::unique_ptr<SceneObject>> objects;
@@ -73,6 +79,7 @@ private:
     std::vector<SceneBehaviour*> unstarted;
     std::vector<SceneBehaviour*> updating;
     std::vector<SceneBehaviour*> lateUpdating;
+    std::array<std::vector<SceneBehaviour*>, sceneRoleCount> byRole;
     std::vector<SceneBehaviour*> pendingAwake;
     int batchDepth = 0;
 

@@ -16,6 +16,7 @@ class SceneObject;
 // reads alike at 540 and at 1080 pixels across. 0 keeps one unit per pixel.
 class Canvas : public SceneBehaviour {
 public:
+    static constexpr unsigned sceneRoles = uiPartRole;
     int sortingOrder = 0;
     float referenceWidth = 0.0f;
 

@@ -19,6 +19,7 @@ enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
 // width, as a canvas with one does. World labels need no canvas and never catch pointers.
 class Text : public SceneBehaviour {
 public:
+    static constexpr unsigned sceneRoles = uiPartRole;
     std::string text;
     int fontSize = 14; // pixels
     glm::vec4 color{0.2f, 0.2f, 0.2f, 1.0f};

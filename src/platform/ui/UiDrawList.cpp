@@ -83,19 +83,22 @@ void HideCrowdedLabels(std::vector<UiElement>& out) {
 std::vector<UiElement> UiDrawList::Build(const Scene& scene) {
     std::vector<UiElement> out;
     std::vector<Canvas*> roots;
-    for (auto& o : scene.Objects()) {
-        if (!o->ActiveInHierarchy()) continue;
-        if (Text* t = Enabled<Text>(*o); t && t->worldSpace) {
+    for (SceneBehaviour* b : scene.WithRole(uiPartRole)) {
+        SceneObject& o = *b->gameObject;
+        if (!o.ActiveInHierarchy()) continue;
+        // An object's first enabled text is its label, its first canvas its canvas.
+        if (auto* t = dynamic_cast<Text*>(b)) {
+            if (!t->worldSpace || Enabled<Text>(o) != t) continue;
             UiElement e;
-            e.object = o.get();
+            e.object = &o;
             e.text = t;
             e.worldSpace = true;
             if (!t->GetScreenRect(e.rect)) continue;
-            e.alpha = CanvasGroup::EffectiveAlpha(*o);
+            e.alpha = CanvasGroup::EffectiveAlpha(o);
             out.push_back(e);
+        } else if (auto* c = dynamic_cast<Canvas*>(b)) {
+            if (c->enabled && o.GetBehaviour<Canvas>() == c && Canvas::RootOf(o) == c) roots.push_back(c);
         }
-        Canvas* c = o->GetBehaviour<Canvas>();
-        if (c && c->enabled && Canvas::RootOf(*o) == c) roots.push_back(c);
     }
     HideCrowdedLabels(out);
     std::stable_sort(roots.begin(), roots.end(),
