@@ -84,9 +84,22 @@ bool GreedyPlayer::Allow(const std::string& key, double now) {
 std::optional<GreedyPlayer::Action> GreedyPlayer::Unlock(const GameView& view, double money, double now) {
     for (size_t i = 0; i < view.locks.size(); ++i) {
         const ViewLock& lock = view.locks[i];
-        if (!lock.ForSale() || !lock.locked || lock.opening || money < static_cast<double>(lock.price) ||
-            !view.Reachable(lock.screen))
+        if (!lock.ForSale() || !lock.locked || lock.opening || money < static_cast<double>(lock.price))
             continue;
+        if (!view.Reachable(lock.screen)) {
+            // Just off the screen's side, in this area: a swipe brings it into view.
+            const float off = lock.screen.x - view.screenSize.x * 0.5f;
+            const bool beside = lock.screen.x < 0.0f || lock.screen.x >= view.screenSize.x;
+            if (!beside || lock.screen.y < 0.0f || lock.screen.y >= view.screenSize.y ||
+                std::abs(off) > view.screenSize.x)
+                continue;
+            if (auto pan = Pan(view, off > 0.0f ? -1.0f : 1.0f,
+                               "look for the lock at $ " + std::to_string(lock.price), now,
+                               "pan to lock " + std::to_string(i) + " " +
+                                   std::to_string(static_cast<int>(lock.screen.x))))
+                return pan;
+            continue;
+        }
         // The money text counts up and down for a moment after each change: a tap while it still
         // moves is not a failed try.
         const ViewUi* shown = view.Ui(moneyText);
@@ -295,11 +308,20 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::MergeWorkers(const GameView& v
 
 bool GreedyPlayer::SavingForLock(const GameView& view, double money) const {
     const double income = view.AmountOf(incomeText);
+    // What an upgrade costs now: a lock not many times dearer is worth saving for.
+    double upgrade = -1.0;
+    for (const char* price : {workerPriceText, incomePriceText}) {
+        const double p = view.AmountOf(price);
+        if (p > 0.0 && (upgrade < 0.0 || p < upgrade)) upgrade = p;
+    }
+    // Without money coming in, saving waits for ever.
     if (!(income > 0.0)) return false;
     for (const ViewLock& lock : view.locks) {
         if (!lock.ForSale() || !lock.locked || lock.opening) continue;
         const double missing = static_cast<double>(lock.price) - money;
-        if (missing > 0.0 && missing / income <= saveForLockSeconds) return true;
+        if (missing <= 0.0) continue;
+        if (missing / income <= saveForLockSeconds) return true;
+        if (upgrade > 0.0 && static_cast<double>(lock.price) <= saveForLockUpgrades * upgrade) return true;
     }
     return false;
 }

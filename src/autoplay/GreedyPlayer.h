@@ -14,9 +14,9 @@
 // for it); press the merge button; drop a free worker on a working one of its level (they
 // merge in the slot); with a worker to buy (to fill the slot again), pick a worker up from a making
 // spot and drop it on another one working at a making spot (the lowest level first); unless a
-// lock is only a short wait away, buy the income upgrade when it is the cheaper of the two or no
-// worker is wanted, else a worker. With a second area open it flies along the row of areas
-// (and back) when workers stand about with nothing near to take them, or after a while in one.
+// lock is only a short wait away or costs not many times an upgrade, buy the income upgrade when it is the
+// cheaper of the two or no worker is wanted, else a worker. With a second area open it flies along the row of
+// areas (and back) when workers stand about with nothing near to take them, or after a while in one.
 //
 // A move that changes nothing on the screen (a drop that missed, a tap on a lock that did not
 // open) is tried from a slightly different point, and after a few tries left alone for a while,
@@ -46,6 +46,8 @@ public:
 
     // A lock whose price the income earns within this many seconds is saved for.
     float saveForLockSeconds = 30.0f;
+    // ... and so is one that costs at most this many times the cheaper upgrade.
+    double saveForLockUpgrades = 8.0;
     // With another area open, the player looks in on it after this long in one area, or at once
     // when workers stand about and nothing here would take them.
     double areaVisitSeconds = 90.0;

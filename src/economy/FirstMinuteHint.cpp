@@ -44,8 +44,9 @@ std::optional<HintTarget> AddWorkerButton(GameStat& stat, const char* words) {
     const auto* rect = add->button->gameObject->GetBehaviour<platform::RectTransform>();
     if (!rect) return std::nullopt;
     const platform::Rect r = rect->GetScreenRect();
-    // The top edge's middle: the pointer stands over the button and leaves its words readable.
-    return HintTarget{"AddWorkerButton", words, {r.x + r.width * 0.5f, r.y + r.height}};
+    // Inside the button, right of its words: above it stands the income button, which the
+    // pointer must not seem to show.
+    return HintTarget{"AddWorkerButton", words, {r.x + r.width * 0.82f, r.y + r.height * 0.5f}};
 }
 
 CharacterComponent* FirstFreeWorker(const GameStat& stat) {

@@ -17,12 +17,15 @@
 #include "shell/GameMain.h"
 #include "shell/Singleton.h"
 #include "support/LevelFixture.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -124,7 +127,21 @@ std::string Describe(const Commit& c) {
     return out.str();
 }
 
+// The least a shipped building pays when it is finished: its template's reward.
+std::int64_t SmallestShippedReward() {
+    std::int64_t smallest = BuildingSystem::clearMoney;
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::string(MERGEWOOD_SOURCE_ASSETS) + "/templates")) {
+        const std::string text = support::ReadWholeFile(file.path());
+        for (size_t at = text.find("\"reward\":"); at != std::string::npos;
+             at = text.find("\"reward\":", at + 1))
+            smallest = std::min<std::int64_t>(smallest, std::stoll(text.substr(at + 9)));
+    }
+    return smallest;
+}
+
 TEST_F(AutomaticRun, EveryCommittedRecordIsAStateTheGameWasIn) {
+    const std::int64_t smallestReward = SmallestShippedReward();
     Play(5 * 60 * 60);
     ASSERT_GT(commits.size(), 100u) << "the player hardly played";
     std::vector<std::string> unpaidWorkers, unexplainedSpending, levelsWithoutBonus;
@@ -148,7 +165,7 @@ TEST_F(AutomaticRun, EveryCommittedRecordIsAStateTheGameWasIn) {
             levelUp |= before.buildingLevels.count(key) && level > before.buildingLevels.at(key);
         levelUps += levelUp;
         // With a purchase in the same frame the bonus may be partly spent already.
-        if (levelUp && !bought && !unlocked && c.money - before.money < BuildingSystem::clearMoney)
+        if (levelUp && !bought && !unlocked && c.money - before.money < smallestReward)
             levelsWithoutBonus.push_back(Describe(before) + " -> " + Describe(c));
     }
     EXPECT_EQ(sameFrame, 0) << "more than one record committed in a frame";

@@ -61,8 +61,8 @@ TEST_F(PlayThrough, ThreeBoughtWorkersADragMergeAFourthAndTheMergeButton) {
     const Game::Result bought = game.Play(script, 200);
     ASSERT_EQ(bought.run.exitCode, 0) << bought.run.out;
     ASSERT_EQ(bought.exit.characters.size(), 3u) << bought.run.out;
-    // The shipped price line: 100, then a quarter more each time, truncated.
-    EXPECT_EQ(bought.record["money"], 1000 - 100 - 125 - 156);
+    // The shipped price line: 100, then each price 15% more than the one before, truncated.
+    EXPECT_EQ(bought.record["money"], 1000 - 100 - 115 - 132);
     EXPECT_EQ(bought.record["humanLevel"], 3);
     EXPECT_EQ(SavedWorkers(bought.record), (Workers{{0, -1}, {0, -1}, {0, -1}}));
     EXPECT_EQ(bought.exit.Named("MergeButton")->at("interactable"), true);
@@ -79,7 +79,7 @@ TEST_F(PlayThrough, ThreeBoughtWorkersADragMergeAFourthAndTheMergeButton) {
     script.Tap(300, add).Tap(450, mergeButton);
     const Game::Result merged = game.Play(script, 600);
     ASSERT_EQ(merged.run.exitCode, 0) << merged.run.out;
-    EXPECT_EQ(merged.record["money"], 1000 - 100 - 125 - 156 - 195);
+    EXPECT_EQ(merged.record["money"], 1000 - 100 - 115 - 132 - 151);
     EXPECT_EQ(merged.record["humanLevel"], 4);
     EXPECT_EQ(SavedWorkers(merged.record), (Workers{{1, -1}, {1, -1}}));
     ExpectRecordHoldsTheLiveWorkers(merged);

@@ -117,7 +117,11 @@ TEST_F(SettingsAndHintRun, TheHintWalksItsStepsOnThePlayersActionsAndNeverComesB
     EXPECT_EQ(first["target"], "AddWorkerButton");
     const Pixel add = Middle(*fresh.start.Named("AddWorkerButton"));
     const Json& addRect = (*fresh.start.Named("AddWorkerButton"))["rect"];
-    EXPECT_EQ(first["screen"][1].get<double>(), addRect[1].get<double>() + addRect[3].get<double>());
+    // On the button itself, right of its words.
+    EXPECT_GT(first["screen"][0].get<double>(), addRect[0].get<double>() + addRect[2].get<double>() * 0.5);
+    EXPECT_LT(first["screen"][0].get<double>(), addRect[0].get<double>() + addRect[2].get<double>());
+    EXPECT_GT(first["screen"][1].get<double>(), addRect[1].get<double>());
+    EXPECT_LT(first["screen"][1].get<double>(), addRect[1].get<double>() + addRect[3].get<double>());
 
     // 1: a worker bought; the hint now drags it onto the tree.
     Script script;

@@ -143,15 +143,15 @@ TEST_F(FirstMinuteHintSteps, ThePointerStandsOverTheAddWorkerButtonUntilItIsPres
     const std::optional<HintTarget> target = FirstMinuteHint::Target(stat, *master->entityManager);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->target, "AddWorkerButton");
-    EXPECT_EQ(target->screen, glm::vec2(270.0f, 120.0f)); // the top edge's middle
+    EXPECT_EQ(target->screen, glm::vec2(334.0f, 80.0f)); // on the button, right of its words
     EXPECT_TRUE(ui->shown->ActiveSelf());
     EXPECT_EQ(ui->label->text, "Tap to add a worker");
     for (int frame = 0; frame < 30; ++frame) {
         master->OnUpdate(1.0f / 60.0f);
         const glm::vec2 at = ui->pointer->GetScreenPosition();
-        EXPECT_FLOAT_EQ(at.x, 270.0f);
-        EXPECT_GE(at.y, 120.0f - 0.01f); // bobbing over it, never onto its words
-        EXPECT_LE(at.y, 120.0f + ui->bobHeight + 0.01f);
+        EXPECT_FLOAT_EQ(at.x, 334.0f);
+        EXPECT_GE(at.y, 80.0f - 0.01f); // bobbing on it, never below it
+        EXPECT_LE(at.y, 80.0f + ui->bobHeight + 0.01f);
     }
 
     // Pressed: the next step waits for a worker on the ground, and nothing shows meanwhile.
