@@ -42,7 +42,12 @@
 #include <algorithm>
 #include <cstdio>
 
-GameMain::~GameMain() = default;
+GameMain::~GameMain() {
+    if (Singleton::instance && Singleton::instance->beforeLeavingOwner == this) {
+        Singleton::instance->beforeLeaving = nullptr;
+        Singleton::instance->beforeLeavingOwner = nullptr;
+    }
+}
 
 void GameMain::Awake() {
     updater = gameObject->AddBehaviour<Tamsel::GameMainUpdater>();
@@ -105,7 +110,12 @@ void GameMain::SetupMasterSystem() {
     systems.push_back(std::make_unique<CameraMovementSystem>());
     systems.push_back(std::make_unique<ObjectLockSystem>());
     systems.push_back(std::make_unique<UpgradeSystem>());
-    systems.push_back(AwayEarningsSystem::WithPanelIn(*gameObject->scene, Singleton::clock));
+    auto away = AwayEarningsSystem::WithPanelIn(*gameObject->scene, Singleton::clock);
+    if (Singleton::instance) {
+        Singleton::instance->beforeLeaving = [earnings = away.get()] { earnings->Take(); };
+        Singleton::instance->beforeLeavingOwner = this;
+    }
+    systems.push_back(std::move(away));
     systems.push_back(SettingsSystem::In(*gameObject->scene));
     systems.push_back(FirstMinuteHint::In(*gameObject->scene));
     // Last: it only listens, and hears each event after the systems that act on it.

@@ -148,6 +148,7 @@ void Singleton::CommitFrame() {
 void Singleton::WaitForSaves() {
     // Leaving is the last moment the game was played: the time away counts from here, not from
     // the last change to the record.
+    if (instance && instance->playing && instance->beforeLeaving) instance->beforeLeaving();
     if (clock && instance && instance->playing) instance->Save();
     CommitFrame();
     if (store) store->Save();

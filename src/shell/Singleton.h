@@ -55,6 +55,10 @@ public:
     // Set once a game has loaded and runs; until then leaving writes nothing (a start that failed
     // leaves the disk as it found it).
     bool playing = false;
+    // Called first when the game is left while it plays: money offered and not yet taken is
+    // paid into the record instead of being lost with the closing game.
+    std::function<void()> beforeLeaving;
+    const void* beforeLeavingOwner = nullptr; // who set it, so only that one unsets it
     // Set by the frame loop that calls CommitFrame() after each frame.
     static inline bool commitEachFrame = false;
     // Told of every record handed to the store, with its text (tests read the commits).

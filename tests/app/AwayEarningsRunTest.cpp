@@ -19,6 +19,7 @@ std::string RecordSavedAt(long long lastSaveTime) {
 }
 
 TEST(AwayEarningsRun, AnHourAwayShowsThePanelThatHoldsOffTouchesUntilTakePaysAndSaves) {
+    // Each play starts again from the crafted record.
     support::TempFolder dir{"away"};
     Game game{dir.Path()};
     game.startRecord = RecordSavedAt(clockStart - 3600);
@@ -33,6 +34,7 @@ TEST(AwayEarningsRun, AnHourAwayShowsThePanelThatHoldsOffTouchesUntilTakePaysAnd
     EXPECT_EQ((*amount)["text"], "$ +90.0K");
     EXPECT_EQ((*take)["text"], "Take");
     EXPECT_EQ((*take)["interactable"], true);
+    EXPECT_EQ(look.record["money"], 5000 + 90000) << "left without Take: paid on leaving, not lost";
     const Json* rock = look.start.Spot("rock");
     ASSERT_TRUE(rock && (*rock)["locked"] == true) << "the shipped level has a rock spot locked for money";
 
