@@ -283,7 +283,7 @@ TEST_F(UiPointer, OfCrowdedWorldLabelsOnlyTheNearestShows) {
     label("Near", {0.0f, 0.0f, 10.0f}, true);
     SceneObject* behind = label("Behind", {0.02f, 0.01f, 12.0f}, true);
     label("Aside", {3.0f, 0.0f, 10.0f}, true);
-    label("Plain", {0.01f, 0.0f, 11.0f}, false);
+    SceneObject* plain = label("Plain", {-3.0f, 0.0f, 11.0f}, false);
     const auto shown = [&] {
         std::vector<std::string> names;
         for (const UiElement& e : UiDrawList::Build(*scene))
@@ -293,4 +293,7 @@ TEST_F(UiPointer, OfCrowdedWorldLabelsOnlyTheNearestShows) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"Near", "Aside", "Plain"}));
     behind->transform.localPosition.z = 8.0f; // now in front: it shows, the other one hides
     EXPECT_EQ(shown(), (std::vector<std::string>{"Behind", "Aside", "Plain"}));
+    // A label that always shows (a spot's name) keeps its place: the crowd-shy ones over it hide.
+    plain->transform.localPosition = {0.01f, 0.0f, 11.0f};
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Aside", "Plain"}));
 }

@@ -48,7 +48,8 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// Of the world labels that hide when crowded, drops each that would overlap one nearer the camera.
+// Of the world labels that hide when crowded, drops each that would overlap one nearer the camera
+// or a label that always shows (a spot's name, a price).
 void HideCrowdedLabels(std::vector<UiElement>& out) {
     struct Label {
         size_t index;
@@ -56,16 +57,19 @@ void HideCrowdedLabels(std::vector<UiElement>& out) {
         Rect ink;
     };
     std::vector<Label> labels;
+    std::vector<Rect> shown;
     for (size_t i = 0; i < out.size(); ++i) {
         const UiElement& e = out[i];
-        if (e.worldSpace && e.text->hideWhenCrowded && e.alpha > 0.0f)
+        if (!e.worldSpace || e.alpha <= 0.0f) continue;
+        if (e.text->hideWhenCrowded)
             labels.push_back({i, e.text->ViewDepth(), e.text->ApproximateInkRect(e.rect)});
+        else
+            shown.push_back(e.text->ApproximateInkRect(e.rect));
     }
-    if (labels.size() < 2) return;
+    if (labels.empty() || (labels.size() < 2 && shown.empty())) return;
     std::stable_sort(labels.begin(), labels.end(),
                      [](const Label& a, const Label& b) { return a.depth < b.depth; });
     std::vector<bool> hidden(out.size(), false);
-    std::vector<Rect> shown;
     for (const Label& l : labels) {
         if (std::any_of(shown.begin(), shown.end(), [&](const Rect& r) { return Overlap(r, l.ink); }))
             hidden[l.index] = true;
