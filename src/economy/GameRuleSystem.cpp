@@ -229,6 +229,11 @@ void GameRuleSystem::SpawnMoneyEffect(glm::vec3 position, int money) {
     }
 
     ShownPopUp* joined = spot ? PopUpToJoin(*spot, PixelsPerUnit(*root)) : nullptr;
+    // Room above the others runs out in a busy place: then it adds into the one in its way.
+    if (!joined && spot) {
+        SetText(effect->moneyText, PopUpText(*gameStat, money)); // its size decides what it covers
+        joined = PlaceClearOfShownPopUps(*effect);
+    }
     // The joined gain's own pop-up lives out its lifetime unseen.
     if (effect->moneyText) effect->moneyText->enabled = joined == nullptr;
     if (joined) {
@@ -239,10 +244,7 @@ void GameRuleSystem::SpawnMoneyEffect(glm::vec3 position, int money) {
             animator->Play(popStateName, -1, 0.0f);
     } else {
         SetText(effect->moneyText, PopUpText(*gameStat, money));
-        if (spot) {
-            PlaceClearOfShownPopUps(*effect);
-            shownPopUps.push_back({effect, *spot, root->anchoredPosition, money, popUpClock});
-        }
+        if (spot) shownPopUps.push_back({effect, *spot, root->anchoredPosition, money, popUpClock});
     }
     gameEvent->onSpawnedEntity.Invoke(entity);
 }
@@ -261,10 +263,10 @@ GameRuleSystem::ShownPopUp* GameRuleSystem::PopUpToJoin(glm::vec2 spot, float pi
     return nullptr;
 }
 
-void GameRuleSystem::PlaceClearOfShownPopUps(MoneyEffectComponent& effect) {
+GameRuleSystem::ShownPopUp* GameRuleSystem::PlaceClearOfShownPopUps(MoneyEffectComponent& effect) {
     platform::RectTransform& root = *effect.rootTransform;
     const float ppu = PixelsPerUnit(root);
-    if (!(ppu > 0.0f)) return;
+    if (!(ppu > 0.0f)) return nullptr;
     // A spot at the screen's edge would cut off its "$": slid in sideways, where it is read whole.
     const platform::Rect start = Footprint(effect);
     const float right = static_cast<float>(platform::Screen::width);
@@ -275,17 +277,26 @@ void GameRuleSystem::PlaceClearOfShownPopUps(MoneyEffectComponent& effect) {
             root.anchoredPosition.x -= (start.x + start.width - right) / ppu;
     }
     // y only grows, so each shown pop-up moves it at most once and the walk ends.
+    const float startY = root.anchoredPosition.y;
+    ShownPopUp* firstInTheWay = nullptr;
     for (bool moved = true; moved;) {
         moved = false;
         const platform::Rect mine = Footprint(effect);
-        for (const ShownPopUp& shown : shownPopUps) {
+        for (ShownPopUp& shown : shownPopUps) {
             const platform::Rect theirs = Footprint(*shown.effect);
             if (!Overlap(mine, theirs)) continue;
+            if (!firstInTheWay) firstInTheWay = &shown;
             root.anchoredPosition.y += (theirs.y + theirs.height + popUpGap * ppu - mine.y) / ppu;
             moved = true;
             break;
         }
     }
+    // A ladder of pop-ups up the screen reads no better than a stack: past the limit it joins.
+    if (firstInTheWay && root.anchoredPosition.y - startY > popUpMaxLift) {
+        root.anchoredPosition.y = startY;
+        return firstInTheWay;
+    }
+    return nullptr;
 }
 
 void GameRuleSystem::UpdatePopUps(float deltaTime) {

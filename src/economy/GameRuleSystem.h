@@ -46,6 +46,7 @@ public:
     static constexpr float popUpRise = 56.0f;
     static constexpr float popUpRiseDuration = 1.2f;
     static constexpr float popUpGap = 4.0f;
+    static constexpr float popUpMaxLift = 160.0f;      // canvas units: a few pop-ups high
     static constexpr const char* popStateName = "Pop"; // the pop-up's animator state
 
     static inline const int animationTimeParam = platform::Shader::PropertyToID("_AnimateTime");
@@ -106,8 +107,10 @@ private:
     static bool StillShown(const ShownPopUp& shown);
     // A fresh pop-up near the screen point that a gain there adds into, or null.
     ShownPopUp* PopUpToJoin(glm::vec2 spot, float pixelsPerUnit);
-    // Pushes a new pop-up up past every shown one its letters would cover.
-    void PlaceClearOfShownPopUps(MoneyEffectComponent& effect);
+    // Pushes a new pop-up up past every shown one its letters would cover; when that would lift
+    // it past popUpMaxLift it stays and the first pop-up in its way is given back, for the gain to
+    // join.
+    ShownPopUp* PlaceClearOfShownPopUps(MoneyEffectComponent& effect);
     // The entity whose collider the ray through a screen point hits first, or null; `hit` is
     // empty when nothing was hit.
     Tamsel::Entity* CastTouchRay(glm::vec3 position, int layerMask, platform::RaycastHit& hit) const;

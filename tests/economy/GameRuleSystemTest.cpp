@@ -311,6 +311,10 @@ TEST_F(GameRule, PopUpsNearbyAddUpOrStandClearOfEachOther) {
          {{0}, {1, {60, 10}}, {0, {-50, -5}}},
          {"$ +100", "$ +100", "$ +100"}},
         {"a retired pop-up is not added into", {{0}, {1, {}, 0}, {0}}, {"$ +100"}},
+        // Past a few pop-ups' height a busy place's ladder stops: the next adds into one in its way.
+        {"a ladder of pop-ups stops growing",
+         {{0}, {1, {60, 10}}, {0, {-50, -5}}, {0, {60, -10}}, {0, {-40, 8}}, {0, {10, 20}}},
+         {"$ +200", "$ +200", "$ +200"}},
         // The pool hands the unseen pop-up of the joined gain out again: it shows.
         {"a spot at the screen's edge", {{0, {-265, 0}}}, {"$ +100"}},
         {"an unseen pop-up handed out again shows",
