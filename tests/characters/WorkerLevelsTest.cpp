@@ -30,19 +30,8 @@ namespace {
 
 constexpr int shippedLevels = 12;
 
-class ShippedWorkers : public ::testing::Test {
+class ShippedWorkers : public support::ShippedContent {
 protected:
-    platform::AssetDatabase assets{MERGEWOOD_SOURCE_ASSETS};
-    ResourcesData* resources = nullptr;
-
-    void SetUp() override {
-        support::RegisterTypes();
-        assets.LoadProject();
-        resources = assets.Load<ResourcesData>("ResourcesData");
-        ASSERT_NE(resources, nullptr);
-    }
-    void TearDown() override { platform::Layers::ResetToDefaults(); }
-
     CharacterComponent* Worker(size_t level) const {
         return resources->characterPrefabs[level]->FindComponent<CharacterComponent>();
     }

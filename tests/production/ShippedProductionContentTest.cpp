@@ -21,19 +21,8 @@
 
 namespace {
 
-class ShippedProduction : public ::testing::Test {
+class ShippedProduction : public support::ShippedContent {
 protected:
-    platform::AssetDatabase assets{MERGEWOOD_SOURCE_ASSETS};
-    ResourcesData* resources = nullptr;
-
-    void SetUp() override {
-        support::RegisterTypes();
-        assets.LoadProject();
-        resources = assets.Load<ResourcesData>("ResourcesData");
-        ASSERT_NE(resources, nullptr);
-    }
-    void TearDown() override { platform::Layers::ResetToDefaults(); }
-
     const BuildingComponent* Building(const std::string& name) {
         platform::SceneObject* root = assets.LoadTemplate("templates/" + name + ".json");
         auto* ec = root ? root->GetBehaviour<Tamsel::EntityComponent>() : nullptr;

@@ -19,8 +19,10 @@
 #include "game/Level.h"
 #include "game/ResourcesData.h"
 #include "platform/Engine.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/input/InputEvent.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 #include "runtime/AGameSystem.h"
 #include "runtime/MasterSystem.h"
@@ -190,6 +192,21 @@ protected:
 private:
     bool usesInput = false;
     int savedWidth = 0, savedHeight = 0;
+};
+
+// The shipped content's project with its ResourcesData loaded, for tests of what ships.
+class ShippedContent : public ::testing::Test {
+protected:
+    platform::AssetDatabase assets{MERGEWOOD_SOURCE_ASSETS};
+    ResourcesData* resources = nullptr;
+
+    void SetUp() override {
+        RegisterTypes();
+        assets.LoadProject();
+        resources = assets.Load<ResourcesData>("ResourcesData");
+        ASSERT_NE(resources, nullptr);
+    }
+    void TearDown() override { platform::Layers::ResetToDefaults(); }
 };
 
 } // namespace support
