@@ -27,7 +27,9 @@ LOCK = ".lock"
 # The record's members and their JSON types, in the order the game writes them.
 MEMBERS = [("level", int), ("initialized", bool), ("money", int), ("humanLevel", int),
            ("incomeLevel", int), ("buildingCondition", list), ("buildingConditions", dict),
-           ("existCharacterInfos", list), ("workingSpotLockData", dict), ("buildingLevel", dict)]
+           ("existCharacterInfos", list), ("workingSpotLockData", dict), ("buildingLevel", dict),
+           ("soundOn", bool), ("vibrationOn", bool), ("hintStep", int), ("lastSaveTime", int),
+           ("lastIncomePerSecond", int)]
 
 
 class Broken(Exception):
