@@ -20,6 +20,7 @@
 #include "services/TweenSystem.h"
 #include "shell/GameTypes.h"
 #include "shell/Singleton.h"
+#include "support/ContentRead.h"
 
 #include <gmock/gmock.h>
 
@@ -407,16 +408,8 @@ TEST_F(LockFixture, TheShippedLockedRockSpotSellsItsRock) {
 
 // A lock's component as the content loader reads it.
 LockType ReadLockType(const std::string& value) {
-    platform::Scene level("level", true);
-    auto* holder = level.CreateObject("Lock")->AddBehaviour<EntityComponent>();
-    platform::ReadContext ctx;
-    ctx.file = "levels/Level1.json";
-    platform::BehaviourRegistry::Find("EntityComponent")
-        ->read(*holder,
-               nlohmann::json::parse(R"({"components": [{"type": "ObjectLockComponent", "lockType": )" +
-                                     value + "}]}"),
-               ctx);
-    return static_cast<ObjectLockComponent&>(*holder->components.at(0)).lockType;
+    return support::ReadComponentField("levels/Level1.json", "ObjectLockComponent", "lockType", value,
+                                       &ObjectLockComponent::lockType);
 }
 
 TEST(LockContent, ALockTypeIsANameOfTheTableOrItsNumberAndNothingElse) {

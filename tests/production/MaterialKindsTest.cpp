@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/TypeRegistry.h"
 #include "shell/GameTypes.h"
+#include "support/ContentRead.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,18 +19,10 @@
 
 namespace {
 
-// A material template's component list as the content loader reads it.
+// A material template's component as the content loader reads it.
 MaterialType ReadMaterialType(const std::string& value) {
-    platform::Scene scene("level", true);
-    auto* holder = scene.CreateObject("Material")->AddBehaviour<Tamsel::EntityComponent>();
-    platform::ReadContext ctx;
-    ctx.file = "templates/Ore.json";
-    platform::BehaviourRegistry::Find("EntityComponent")
-        ->read(*holder,
-               nlohmann::json::parse(R"({"components": [{"type": "MaterialComponent", "materialType": )" +
-                                     value + "}]}"),
-               ctx);
-    return static_cast<MaterialComponent&>(*holder->components.at(0)).materialType;
+    return support::ReadComponentField("templates/Ore.json", "MaterialComponent", "materialType", value,
+                                       &MaterialComponent::materialType);
 }
 
 TEST(MaterialKinds, ContentNamesAKindByItsNameOrItsNumberAndNothingElse) {
