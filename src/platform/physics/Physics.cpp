@@ -33,9 +33,9 @@ bool Physics::Raycast(const Scene& scene, const Ray& ray, RaycastHit& hit, float
     const LayerMask mask{layerMask};
 
     float best = maxDistance;
-    for (SceneBehaviour* b : scene.Behaviours()) {
-        auto* collider = dynamic_cast<Collider*>(b);
-        if (!collider || !collider->IsActiveAndEnabled()) continue;
+    for (SceneBehaviour* b : scene.WithRole(colliderRole)) {
+        auto* collider = static_cast<Collider*>(b);
+        if (!collider->IsActiveAndEnabled()) continue;
         if (!mask.Contains(collider->gameObject->layer)) continue;
         if (collider->isTrigger && !queriesHitTriggers) continue;
         float distance = 0.0f;

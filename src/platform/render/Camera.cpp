@@ -19,8 +19,8 @@ Camera* Camera::main() {
 
 Camera* Camera::main(const Scene& scene) {
     // Not cached: the answer must follow cameras being enabled, moved between objects or deactivated.
-    for (SceneBehaviour* b : scene.Behaviours())
-        if (auto* c = dynamic_cast<Camera*>(b); c && c->isMain && c->IsActiveAndEnabled()) return c;
+    for (SceneBehaviour* b : scene.WithRole(cameraRole))
+        if (auto* c = static_cast<Camera*>(b); c->isMain && c->IsActiveAndEnabled()) return c;
     return nullptr;
 }
 

@@ -29,6 +29,7 @@ constexpr bool HasFlag(DepthTextureMode set, DepthTextureMode flag) {
 // seen clockwise on screen: the GL backend culls with glFrontFace(GL_CW).
 class Camera : public SceneBehaviour {
 public:
+    static constexpr unsigned sceneRoles = cameraRole;
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

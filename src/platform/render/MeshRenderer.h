@@ -11,6 +11,7 @@ namespace platform {
 // Draws a built-in primitive, or a data mesh when `mesh` is set, in one flat colour.
 class MeshRenderer : public Renderer {
 public:
+    static constexpr unsigned sceneRoles = meshRendererRole;
     PrimitiveType primitive = PrimitiveType::Box;
     // Not owned; outlives the renderer (scene data lives until the scene is unloaded).
     Mesh* mesh = nullptr;

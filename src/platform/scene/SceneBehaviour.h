@@ -10,8 +10,14 @@ class Transform;
 // What the engine looks behaviours up for by type, every frame or every drawing. A type declares
 // `static constexpr unsigned sceneRoles`; the scene lists its behaviours per role, so those walks
 // do not cast each of a level's thousands of renderers and colliders.
-enum SceneRole : unsigned { uiPartRole = 1u << 0, colliderRole = 1u << 1, contactReceiverRole = 1u << 2 };
-inline constexpr int sceneRoleCount = 3;
+enum SceneRole : unsigned {
+    uiPartRole = 1u << 0,
+    colliderRole = 1u << 1,
+    contactReceiverRole = 1u << 2,
+    meshRendererRole = 1u << 3,
+    cameraRole = 1u << 4,
+};
+inline constexpr int sceneRoleCount = 5;
 
 // A script attached to a scene object. The scene calls Awake once when the object first exists
 // active in a running scene, Start before the first Update, then Update and LateUpdate every

@@ -291,9 +291,9 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
     opaque.clear();
     blended.clear();
     blobs.clear();
-    for (SceneBehaviour* b : scene.Behaviours()) {
-        auto* r = dynamic_cast<const MeshRenderer*>(b);
-        if (!r || !r->IsActiveAndEnabled()) continue;
+    for (SceneBehaviour* b : scene.WithRole(meshRendererRole)) {
+        const auto* r = static_cast<const MeshRenderer*>(b);
+        if (!r->IsActiveAndEnabled()) continue;
         const glm::mat4 model = r->transform->LocalToWorldMatrix();
         const Bounds bounds = TransformBounds(model, r->GetMesh().bounds);
         if (r->castShadow && r->color.w > 0.0f) AddShadowBlob(*r, bounds, frustum, eye);
