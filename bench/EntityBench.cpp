@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -131,11 +132,34 @@ void BM_AnnounceWithdraw(benchmark::State& state) {
     state.counters["chunks"] = 4;
 }
 
+// Making an entity as the game does (holder, two components, ToEntity, announced to every chunk)
+// and freeing it again after withdrawing it, per entity: what a pool's churn or a level load costs.
+void BM_MakeAndFreeEntities(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    EntityManager manager;
+    std::vector<std::unique_ptr<EntityComponent>> holders;
+    holders.reserve(n);
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) {
+            auto holder = std::make_unique<EntityComponent>();
+            holder->components.push_back(std::make_unique<WorkSpotComponent>());
+            holder->components.push_back(std::make_unique<BuildSpotComponent>());
+            manager.AddEntity(holder->ToEntity());
+            holders.push_back(std::move(holder));
+        }
+        for (auto& holder : holders)
+            manager.RemoveEntity(holder->owner.get());
+        holders.clear();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
 // Medians of a few repetitions: the ratios should not hinge on one noisy run.
 BENCHMARK(BM_Foreach)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(BM_PlainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(BM_ForeachAgainstPlainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_AnnounceWithdraw)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(BM_MakeAndFreeEntities)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 } // namespace
 

@@ -6,7 +6,7 @@ namespace Tamsel {
 
 ComponentChunk::ComponentChunk(std::unique_ptr<ComponentGroup> groupModel, int slotID)
     : groupSlotID(slotID), bits(groupModel->GetTargetBits()), model(std::move(groupModel)) {
-    stride = (model->InstanceSize() + instanceAlign - 1) / instanceAlign * instanceAlign;
+    stride = model->InstanceSize();
 }
 
 ComponentChunk::~ComponentChunk() {
@@ -27,7 +27,7 @@ ComponentGroup* ComponentChunk::NewInstance(Entity* entity) {
     }
     // A block made for an attempt that failed is kept for the next one.
     if (index == blocks.size() * instancesPerBlock)
-        blocks.push_back(std::make_unique<std::byte[]>(stride * instancesPerBlock));
+        blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(stride * instancesPerBlock));
     std::byte* at = blocks[index / instancesPerBlock].get() + index % instancesPerBlock * stride;
     ComponentGroup* instance = model->CreateInstanceAt(at);
     try {
@@ -56,7 +56,11 @@ bool ComponentChunk::IsMember(const Entity& entity) const {
 }
 
 void ComponentChunk::AddEntity(Entity* entity) {
-    if (!IsTarget(*entity) || IsMember(*entity)) return;
+    if (!IsTarget(*entity)) {
+        if (IsMember(*entity)) RemoveEntity(entity); // it lost the deciding component while a member
+        return;
+    }
+    if (IsMember(*entity)) return;
     auto& slot = entity->groupIds[static_cast<size_t>(groupSlotID)];
     if (!bannedIndex.empty()) {
         int index = bannedIndex.back();
@@ -80,7 +84,7 @@ void ComponentChunk::AddEntity(Entity* entity) {
 }
 
 void ComponentChunk::RemoveEntity(Entity* entity) {
-    if (!IsTarget(*entity) || !IsMember(*entity)) return;
+    if (!IsMember(*entity)) return;
     int index = entity->groupIds[static_cast<size_t>(groupSlotID)];
     bannedIndex.push_back(index); // first: if it cannot grow, the member stays
     groups[static_cast<size_t>(index)]->isActivated = false;

@@ -37,6 +37,10 @@ public:
     // An entity that is already a member is not added twice, and one that is not a member (or was
     // withdrawn already) is not withdrawn: either would hand one place to two entities. A join whose
     // Init throws leaves the chunk as it was.
+    //
+    // Withdrawing goes by membership, not by the entity's bits: a member whose deciding component
+    // was removed meanwhile still leaves, and announcing such a member again drops it, so no place
+    // keeps pointing at a component the entity no longer holds.
     void AddEntity(Entity* entity);
     void RemoveEntity(Entity* entity);
     bool IsMember(const Entity& entity) const;
@@ -123,8 +127,7 @@ private:
     // Instances of types with a placement form sit in fixed blocks, in index order; others are
     // single heap objects.
     static constexpr size_t instancesPerBlock = 256;
-    static constexpr size_t instanceAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-    size_t stride = 0; // 0: heap instances
+    size_t stride = 0; // sizeof the instances; 0: heap instances
 
     // The instances stream in order, but the components they point to lie wherever their entities
     // were made: the membership component (data1, which nearly every callback reads) is asked for
@@ -139,9 +142,10 @@ private:
         }
     }
 
+    // sizeof is a multiple of alignof, so instances packed at sizeof(T) stay aligned.
     template <class T>
     static constexpr size_t StrideOf() {
-        return (sizeof(T) + instanceAlign - 1) / instanceAlign * instanceAlign;
+        return sizeof(T);
     }
     std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::vector<std::unique_ptr<ComponentGroup>> heapInstances;

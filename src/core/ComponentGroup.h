@@ -204,6 +204,7 @@ public:
     void Init(Entity* e) override { this->InitData(e); }
     std::unique_ptr<ComponentGroup> CreateInstance(Entity*) const override { return std::make_unique<T>(); }
     size_t InstanceSize() const override {
+        // Placed side by side at sizeof(T) in blocks aligned to 16.
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         return sizeof(T);
     }

@@ -2,6 +2,7 @@
 
 #include "core/TypeRow.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -72,6 +73,15 @@ public:
         return slot;
     }
     static int GetComponentId(std::type_index type) { return Lookup(entityIdTable, type, "component"); }
+    // The same for a run-time type, as AddComponent asks it for every component of every new entity:
+    // a type seen before is found by the address of its type_info, without hashing its name.
+    static int GetComponentId(const std::type_info& type) {
+        RecentType& recent = recentTypes[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % recentTypeCount];
+        if (recent.type == &type) return recent.id;
+        int id = GetComponentId(std::type_index(type));
+        recent = {&type, id};
+        return id;
+    }
     static std::int64_t GetComponentBit(std::type_index type) {
         return Lookup(entityBitTable, type, "component");
     }
@@ -113,6 +123,13 @@ private:
     struct GroupSlot {
         static inline int slot = -1;
     };
+
+    struct RecentType { // zero-filled as a static: no type matches a null address
+        const std::type_info* type;
+        int id;
+    };
+    static constexpr std::size_t recentTypeCount = 64;
+    static inline RecentType recentTypes[recentTypeCount];
 
     [[noreturn]] static void Unregistered(const char* kind, const char* typeName);
     template <class V>

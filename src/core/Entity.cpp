@@ -1,24 +1,41 @@
 #include "core/Entity.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Tamsel {
 
 Entity::Entity() {
     if (!ECSDefinition::initialized) throw std::logic_error("Entity built before ECSDefinition::Init");
-    components.assign(static_cast<size_t>(ECSDefinition::TypeNumbers), nullptr);
-    groupIds.assign(static_cast<size_t>(ECSDefinition::groupNumbers), 0);
+    const auto componentCount = static_cast<size_t>(ECSDefinition::TypeNumbers);
+    const auto groupCount = static_cast<size_t>(ECSDefinition::groupNumbers);
+    // Pointers first: the block is 16-aligned, so the ints after them are aligned too.
+    void* block =
+        SlabPool::Allocate(componentCount * sizeof(IComponent*) + groupCount * sizeof(std::int32_t));
+    auto* slots = static_cast<IComponent**>(block);
+    std::fill_n(slots, componentCount, nullptr);
+    auto* indices = reinterpret_cast<std::int32_t*>(slots + componentCount);
+    std::fill_n(indices, groupCount, 0);
+    components = {slots, componentCount};
+    groupIds = {indices, groupCount};
+}
+
+Entity::~Entity() {
+    SlabPool::Free(components.data(), SlotBytes());
+}
+
+std::size_t Entity::SlotBytes() const {
+    return components.size() * sizeof(IComponent*) + groupIds.size() * sizeof(std::int32_t);
 }
 
 void Entity::AddComponent(IComponent* component) {
-    std::type_index type(typeid(*component));
-    int id = ECSDefinition::GetComponentId(type);
+    int id = ECSDefinition::GetComponentId(typeid(*component));
     components[static_cast<size_t>(id)] = component;
     bits |= ECSDefinition::ComputeBit(id);
 }
 
 void Entity::RemoveComponent(IComponent* component) {
-    RemoveSlot(ECSDefinition::GetComponentId(std::type_index(typeid(*component))));
+    RemoveSlot(ECSDefinition::GetComponentId(typeid(*component)));
 }
 
 void Entity::RemoveSlot(int id) {

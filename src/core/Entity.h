@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <typeindex>
-#include <vector>
 
 namespace platform {
 class SceneObject;
@@ -16,19 +16,21 @@ class Transform;
 namespace Tamsel {
 
 // A run-time entity: its scene object, one slot per component type and the mask of the types present.
-// Built and owned by an EntityComponent; chunks refer to it by pointer.
-class Entity {
+// Built and owned by an EntityComponent; chunks refer to it by pointer. Both arrays share one
+// block from the SlabPool, owned by the entity; their lengths never change.
+class Entity : public PooledAllocation {
 public:
     platform::SceneObject* gameObject = nullptr;
     platform::Transform* transform = nullptr;
-    std::vector<IComponent*> components; // slot i: the component of type id i, or null
-    std::vector<std::int32_t> groupIds;  // slot s: this entity's index in the chunk of group slot s
+    std::span<IComponent*> components; // slot i: the component of type id i, or null
+    std::span<std::int32_t> groupIds;  // slot s: this entity's index in the chunk of group slot s
     std::int64_t bits = 0;
 
     // Throws std::logic_error before ECSDefinition::Init: the arrays are sized by it.
     Entity();
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
+    ~Entity();
 
     template <class T>
     T* GetComponent() const {
@@ -49,6 +51,7 @@ public:
 
 private:
     void RemoveSlot(int id);
+    std::size_t SlotBytes() const;
 };
 
 } // namespace Tamsel

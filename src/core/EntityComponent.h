@@ -13,8 +13,8 @@
 namespace Tamsel {
 
 // Placed on every scene object (in a level or a template) that is to become an entity. Holds the
-// designer's component objects and owns the entity built from them.
-class EntityComponent : public platform::SceneBehaviour {
+// designer's component objects and owns the entity built from them. Made from the SlabPool.
+class EntityComponent : public platform::SceneBehaviour, public PooledAllocation {
 public:
     std::vector<std::unique_ptr<IComponent>> components;
     std::unique_ptr<Entity> owner; // null until ToEntity

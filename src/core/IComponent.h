@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/SlabPool.h"
+
 namespace Tamsel {
 
 class Entity;
 
 // Base of every component type: plain data, no behaviour. Components are owned by the
 // EntityComponent that lists them; `owner` is set once that EntityComponent builds its entity.
-class IComponent {
+// Components made with new come from the SlabPool, beside the others of their size.
+class IComponent : public PooledAllocation {
 public:
     using ReflectionRoot = IComponent;
 

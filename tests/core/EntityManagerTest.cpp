@@ -319,3 +319,34 @@ TEST_F(EntityManagerTest, AJoinWhoseInitThrowsLeavesTheChunkAsItWas) {
     ExpectRefusedJoinLeavesNoTrace<RefusingGroup>();     // instances side by side in blocks
     ExpectRefusedJoinLeavesNoTrace<HandRefusingGroup>(); // instances on the heap
 }
+
+// Removing the deciding component from a member must not leave its place pointing at the freed
+// component: withdrawing still finds the member, and announcing it again drops it.
+TEST_F(EntityManagerTest, AMemberThatLostItsDecidingComponentIsDropped) {
+    struct Case {
+        const char* name;
+        bool withdraw; // or announce again
+    };
+    for (const Case& c : {Case{"withdrawn", true}, Case{"announced again", false}}) {
+        SCOPED_TRACE(c.name);
+        manager = std::make_unique<EntityManager>();
+        Entity* kept = Character();
+        Entity* lost = Character();
+        manager->AddEntity(kept);
+        manager->AddEntity(lost);
+
+        auto& holder = *lost->gameObject->GetBehaviour<EntityComponent>();
+        lost->RemoveComponent<CharacterComponent>();
+        holder.components.clear(); // frees the component the place pointed at
+        if (c.withdraw)
+            manager->RemoveEntity(lost);
+        else
+            manager->AddEntity(lost);
+
+        EXPECT_EQ(Walk(), std::vector<Entity*>{kept});
+        EXPECT_EQ(manager->GetEntityNumbers<CharacterGroup>(), 1);
+        EXPECT_EQ(Characters().bannedIndex, std::vector<int>{1});
+        manager->RemoveEntity(lost); // already gone: nothing more to free
+        EXPECT_EQ(Characters().bannedIndex, std::vector<int>{1});
+    }
+}

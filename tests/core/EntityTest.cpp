@@ -103,7 +103,8 @@ TEST_F(EntityTest, UnregisteredTypesThrowOutOfRange) {
 TEST_F(EntityTest, ComponentSlotsAndBitsStayInStep) {
     Entity entity;
     EXPECT_EQ(entity.components.size(), 17u);
-    EXPECT_EQ(entity.groupIds, std::vector<std::int32_t>(10, 0));
+    EXPECT_EQ(std::vector<std::int32_t>(entity.groupIds.begin(), entity.groupIds.end()),
+              std::vector<std::int32_t>(10, 0));
     EXPECT_EQ(entity.GetComponent<WorkSpotComponent>(), nullptr);
 
     WorkSpotComponent first, second;
