@@ -1,9 +1,10 @@
 // The shipped game over a crowded level (StressLevel.h): what one frame of the game's update costs
-// (systems, routines, animators, navigation: Engine::Frame headless) at 50 and 200 workers, and what
-// drawing it costs in the GL backend (SDL's offscreen driver, Mesa's llvmpipe where there is no
-// GPU). Prints RATIO lines after the table:
+// (systems, routines, animators, navigation, contacts: Engine::Frame headless) at 50, 200 and 1000
+// workers, and what drawing it costs in the GL backend (SDL's offscreen driver, Mesa's llvmpipe
+// where there is no GPU). Prints RATIO lines after the table:
 //   stress_update_of_frame   update at 200 workers against the 16.7 ms frame (goal: at most 0.06)
 //   stress_update_200_vs_50  update at 200 workers against 50 (goal: at most 4.4, linear growth)
+//   stress_update_1000_vs_200 update at 1000 workers against 200 (goal: at most 5.5)
 //   stress_draw_of_frame     drawing at 200 workers against the frame (measured, not budgeted)
 // Each benchmark keeps its level across repetitions and probing runs, so the game plays on in
 // its steady state: the materials have landed and the carriers walk.
@@ -157,26 +158,38 @@ double Median(std::vector<double> v) {
 // The two sizes in turn, each booted afresh and playing the same frames (same seed, fixed frame
 // time), so that the changing load of a shared machine falls on both alike. One iteration is one
 // round; the counters are the medians of the rounds.
-void BM_StressGrowth(benchmark::State& state) {
+void StressGrowth(benchmark::State& state, int smallWorkers, int largeWorkers) {
     std::vector<double> small, large, ratios, animation, navigation;
+    const std::string smallTag = std::to_string(smallWorkers), largeTag = std::to_string(largeWorkers);
     for (auto _ : state) {
-        const FrameCost a = MeasureFrames(50), b = MeasureFrames(200);
+        const FrameCost a = MeasureFrames(smallWorkers), b = MeasureFrames(largeWorkers);
         small.push_back(a.total);
         large.push_back(b.total);
         ratios.push_back(b.total / a.total);
         animation.push_back(b.animation / a.animation);
         navigation.push_back(b.navigation / a.navigation);
-        state.counters["nav_us_200"] = b.navigation;
-        state.counters["anim_us_200"] = b.animation;
+        state.counters["nav_us_" + largeTag] = b.navigation;
+        state.counters["anim_us_" + largeTag] = b.animation;
     }
-    state.counters["frame_us_50"] = Median(small);
-    state.counters["frame_us_200"] = Median(large);
+    state.counters["frame_us_" + smallTag] = Median(small);
+    state.counters["frame_us_" + largeTag] = Median(large);
     state.counters["ratio"] = Median(ratios);
     // Which part grows how: the phases' own ratios.
     state.counters["animation_ratio"] = Median(animation);
     state.counters["navigation_ratio"] = Median(navigation);
 }
+
+void BM_StressGrowth(benchmark::State& state) {
+    StressGrowth(state, 50, 200);
+}
 BENCHMARK(BM_StressGrowth)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// Five times the full level: what grows faster than the workers (a walk over every pair of
+// something) shows here long before it does at 200.
+void BM_StressGrowthLarge(benchmark::State& state) {
+    StressGrowth(state, 200, 1000);
+}
+BENCHMARK(BM_StressGrowthLarge)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_StressUpdate(benchmark::State& state) {
     stress::Game& game = GameOf(static_cast<int>(state.range(0)), false);
@@ -230,6 +243,9 @@ int main(int argc, char** argv) {
                               reporter.Counter(growth, "frame_us_200") * 1e3 / frameBudgetNs);
             bench::PrintRatio("stress_update_200_vs_50", reporter.Counter(growth, "ratio"));
         }
+        const std::string large = "BM_StressGrowthLarge";
+        if (reporter.Has(large))
+            bench::PrintRatio("stress_update_1000_vs_200", reporter.Counter(large, "ratio"));
         const std::string d200 = "BM_StressDraw/200";
         // Drawing is timed by the wall clock: llvmpipe rasterises on threads of its own.
         if (reporter.Has(d200))

@@ -22,6 +22,7 @@
 #include "platform/input/InstallInput.h"
 #include "platform/math/Random.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/physics/Contacts.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/PersistentStore.h"
@@ -390,6 +391,7 @@ private:
         platform::InstallInput(*engine);
         platform::InstallAnimation(*engine);
         platform::InstallNavigation(*engine);
+        platform::InstallPhysicsContacts(*engine); // as the program does
         engine->SetScene(assets->LoadScene("GameScene"));
         main = engine->ActiveScene()->FindBehaviour<GameMain>(true);
         for (bootFrames = 1; bootFrames <= 600; ++bootFrames) {

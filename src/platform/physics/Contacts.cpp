@@ -6,8 +6,6 @@
 #include "platform/scene/Scene.h"
 
 #include <memory>
-#include <unordered_set>
-#include <vector>
 
 namespace platform {
 
@@ -20,7 +18,7 @@ bool Overlap(const Collider& a, const Collider& b, glm::vec3& point) {
         const glm::vec3 ca = sa->WorldCenter(), cb = sb->WorldCenter();
         const float ra = sa->WorldRadius(), rb = sb->WorldRadius();
         const float d = glm::distance(ca, cb);
-        if (d > ra + rb) return false;
+        if (!(d <= ra + rb)) return false; // a NaN touches nothing
         point = d > 0.0f ? ca + (cb - ca) * (ra / (ra + rb)) : ca;
         return true;
     }
@@ -28,6 +26,14 @@ bool Overlap(const Collider& a, const Collider& b, glm::vec3& point) {
     if (!ba.Intersects(bb)) return false;
     point = (glm::max(ba.Min(), bb.Min()) + glm::min(ba.Max(), bb.Max())) * 0.5f;
     return true;
+}
+
+// The box the broad phase sweeps. A sphere's is a hair wider than its bounds: its exact test
+// compares a rounded distance, which must never find a pair the boxes missed.
+Bounds SweepBounds(const Collider& c) {
+    Bounds b = c.GetBounds();
+    if (dynamic_cast<const SphereCollider*>(&c)) b.extents += b.extents * 1e-6f + 1e-18f;
+    return b;
 }
 
 // Each receiver of the object hears of the contact; receivers switched off do not.
@@ -54,41 +60,42 @@ void PhysicsContacts::Step(const Scene& s) {
         touching.clear();
         scene = &s;
     }
-    std::vector<Collider*> colliders;
-    std::unordered_set<const SceneObject*> listening;
-    for (SceneBehaviour* b : s.WithRole(colliderRole))
-        if (b->IsActiveAndEnabled()) colliders.push_back(static_cast<Collider*>(b));
-    for (SceneBehaviour* b : s.WithRole(contactReceiverRole))
-        listening.insert(b->gameObject);
     // Pairs nobody hears of are not tested: the game's scenes hold hundreds of colliders and,
     // mostly, no receiver at all.
-    if (listening.empty()) {
+    const auto& receivers = s.WithRole(contactReceiverRole);
+    if (receivers.empty()) {
         touching.clear();
         return;
     }
-    std::vector<char> heard(colliders.size());
-    for (size_t i = 0; i < colliders.size(); ++i)
-        heard[i] = listening.count(colliders[i]->gameObject) ? 1 : 0;
+    listening.clear();
+    for (SceneBehaviour* b : receivers)
+        listening.insert(b->gameObject);
 
-    struct Begun {
-        Collider* a;
-        Collider* b;
-        glm::vec3 point;
-    };
+    colliders.clear();
+    bounds.clear();
+    heard.clear();
+    for (SceneBehaviour* b : s.WithRole(colliderRole)) {
+        if (!b->IsActiveAndEnabled()) continue;
+        auto* collider = static_cast<Collider*>(b);
+        colliders.push_back(collider);
+        heard.push_back(listening.count(collider->gameObject) ? 1 : 0);
+        bounds.push_back(SweepBounds(*collider));
+    }
+    // In ascending index order: the order testing every pair in scene order would meet them.
+    broadPhase.FindPairs(bounds, heard, candidates);
+
     std::set<std::pair<const Collider*, const Collider*>> now;
-    std::vector<Begun> begun;
-    for (size_t i = 0; i < colliders.size(); ++i)
-        for (size_t j = i + 1; j < colliders.size(); ++j) {
-            if (!heard[i] && !heard[j]) continue;
-            Collider* a = colliders[i];
-            Collider* b = colliders[j];
-            if (a->gameObject == b->gameObject) continue;
-            glm::vec3 point;
-            if (!Overlap(*a, *b, point)) continue;
-            const std::pair<const Collider*, const Collider*> key{a, b};
-            now.insert(key);
-            if (!touching.count(key)) begun.push_back({a, b, point});
-        }
+    begun.clear();
+    for (auto [i, j] : candidates) {
+        Collider* a = colliders[i];
+        Collider* b = colliders[j];
+        if (a->gameObject == b->gameObject) continue;
+        glm::vec3 point;
+        if (!Overlap(*a, *b, point)) continue;
+        const std::pair<const Collider*, const Collider*> key{a, b};
+        now.insert(key);
+        if (!touching.count(key)) begun.push_back({a, b, point});
+    }
     touching = std::move(now);
     // Reported after the sweep, so handlers that move things do not change this frame's pairs.
     for (const Begun& c : begun) {

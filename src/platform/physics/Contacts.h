@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/physics/BroadPhase.h"
 #include "platform/scene/SceneBehaviour.h"
 
 #include <glm/glm.hpp>
 #include <set>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -37,14 +40,29 @@ public:
 // bounds. A pair with a trigger in it is a trigger contact, else a collision; either is reported
 // once when it begins, to the enabled receivers on both objects, and again only after the pair
 // separated. Colliders of one object do not meet each other. Only pairs with a receiver on one of
-// their objects are tested.
+// their objects are tested. A broad phase over the colliders' world bounds picks the pairs to test,
+// so a step costs the colliders' bounds and a sort plus the pairs that come close, and begun
+// contacts are reported in scene order (by the first collider, then the second).
 class PhysicsContacts {
 public:
     void Step(const Scene& scene);
 
 private:
+    struct Begun {
+        Collider* a;
+        Collider* b;
+        glm::vec3 point;
+    };
     std::set<std::pair<const Collider*, const Collider*>> touching; // in scene order
     const Scene* scene = nullptr;
+    // Per-step working lists, kept so a settled scene's steps do not allocate.
+    BroadPhase broadPhase;
+    std::vector<Collider*> colliders; // enabled, in scene order
+    std::vector<Bounds> bounds;       // parallel to colliders
+    std::vector<char> heard;          // parallel: whether the object has a receiver
+    std::vector<BoundsPair> candidates;
+    std::vector<Begun> begun;
+    std::unordered_set<const SceneObject*> listening;
 };
 
 // Steps the running scene's contacts at the start of every frame, before input and behaviours
