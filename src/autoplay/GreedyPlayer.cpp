@@ -110,10 +110,43 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Unlock(const GameView& view, d
     return std::nullopt;
 }
 
+namespace {
+
+constexpr float dropClearance = 40.0f; // pixels kept between a drop target and any other worker
+
+// Whether a worker stands still at its spot with no moving worker near it on the screen. A drop
+// that lands on a carrier walking by counts as a drop on its post, which always keeps a slot
+// free: each such miss would make one more carrier.
+bool Stands(const GameView& view, const ViewCharacter& ch) {
+    if (ch.state != "Work") return false;
+    for (const ViewWorkSpot& spot : view.workSpots)
+        if (spot.ID == ch.spot) return spot.Kind() != SpotKind::carry;
+    return false;
+}
+
+// No worker but those standing at their spots near `at`: a drop lands on whatever is under it.
+bool ClearOfWalkers(const GameView& view, glm::vec2 at, const ViewCharacter& held) {
+    for (const ViewCharacter& ch : view.characters)
+        if (&ch != &held && !Stands(view, ch) && glm::distance(ch.screen, at) < dropClearance) return false;
+    return true;
+}
+
+bool ClearTarget(const GameView& view, const ViewCharacter& target, const ViewCharacter& held) {
+    return Stands(view, target) && ClearOfWalkers(view, target.screen, held);
+}
+
+} // namespace
+
 std::vector<const ViewWorkSpot*> GreedyPlayer::RankSpots(const GameView& view, double now) const {
     std::vector<std::pair<int, const ViewWorkSpot*>> scored;
+    // Posts and sites have nothing to take until something is made: while no maker works (the
+    // drop that sent one may have missed), a free worker is kept for a making spot.
+    bool making = false;
+    for (const ViewWorkSpot& spot : view.workSpots)
+        making = making || (spot.Making() && !spot.locked && spot.working > 0);
     for (const ViewWorkSpot& spot : view.workSpots) {
         if (spot.locked || spot.freeSlots <= 0) continue;
+        if (!making && !spot.Making()) continue;
         // A carry post makes room for as many carriers as come; past a few they only queue. Its
         // carriers are those the dump names it for: one walking off has left its slot.
         if (spot.Kind() == SpotKind::carry) {
@@ -145,6 +178,8 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Place(const GameView& view, do
         for (const ViewCharacter* ch : free)
             if (view.Reachable(ch->screen) && (!best || ch->level > best->level)) best = ch;
         if (best && view.Reachable(target->screen)) {
+            // A carrier walking past the spot would take the drop to its post instead.
+            if (!ClearOfWalkers(view, target->screen, *best)) continue;
             // A worker that lands takes its slot at once: a drop that leaves the spot as it was missed.
             const std::string key = "place " + std::to_string(target->ID) + " " +
                                     std::to_string(target->freeSlots) + " " + std::to_string(target->working);
@@ -203,30 +238,6 @@ std::optional<GreedyPlayer::Action> GreedyPlayer::Pan(const GameView& view, floa
     }
     return std::nullopt;
 }
-
-namespace {
-
-constexpr float dropClearance = 40.0f; // pixels kept between a drop target and any other worker
-
-// Whether a worker stands still at its spot with no moving worker near it on the screen. A drop
-// that lands on a carrier walking by counts as a drop on its post, which always keeps a slot
-// free: each such miss would make one more carrier.
-bool Stands(const GameView& view, const ViewCharacter& ch) {
-    if (ch.state != "Work") return false;
-    for (const ViewWorkSpot& spot : view.workSpots)
-        if (spot.ID == ch.spot) return spot.Kind() != SpotKind::carry;
-    return false;
-}
-
-bool ClearTarget(const GameView& view, const ViewCharacter& target, const ViewCharacter& held) {
-    if (!Stands(view, target)) return false;
-    for (const ViewCharacter& ch : view.characters)
-        if (&ch != &held && !Stands(view, ch) && glm::distance(ch.screen, target.screen) < dropClearance)
-            return false;
-    return true;
-}
-
-} // namespace
 
 std::optional<GreedyPlayer::Action> GreedyPlayer::MergeIntoWorker(const GameView& view, double now) {
     // The highest level first: it makes the best worker.

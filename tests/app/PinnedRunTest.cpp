@@ -25,7 +25,7 @@ std::uint64_t Fnv1a(const std::string& bytes) {
     return hash;
 }
 
-constexpr std::uint64_t pinnedHash = 0x9fdeae9b86db58daull;
+constexpr std::uint64_t pinnedHash = 0xfbbf133cfb9c747dull;
 
 TEST(PinnedRun, AFixedReplayOfTheShippedLevelEndsInTheKnownRecord) {
     support::TempFolder dir{"pinned"};
@@ -37,9 +37,9 @@ TEST(PinnedRun, AFixedReplayOfTheShippedLevelEndsInTheKnownRecord) {
     ASSERT_FALSE(record.empty());
     // The figures a reader checks first, so a moved hash says at once what moved.
     const nlohmann::json j = nlohmann::json::parse(record);
-    EXPECT_EQ(j["money"], 17476);
-    EXPECT_EQ(j["humanLevel"], 50);
-    EXPECT_EQ(j["existCharacterInfos"].size(), 17u);
+    EXPECT_EQ(j["money"], 778);
+    EXPECT_EQ(j["humanLevel"], 58);
+    EXPECT_EQ(j["existCharacterInfos"].size(), 15u);
     EXPECT_EQ(j["buildingLevel"]["elements"][0]["value"], 2);
     EXPECT_EQ(Fnv1a(record), pinnedHash)
         << "the record is now: " << record << "\nits hash: 0x" << std::hex << Fnv1a(record);

@@ -169,6 +169,36 @@ TEST(GreedyPlayer, ASpotJustSentAWorkerCountsAsStaffedWhileItFliesIn) {
     EXPECT_EQ(p.Decide(s.view, 0.3)->to, glm::vec2(20, 100));
 }
 
+// The first drop on a making spot may miss; while no maker works, a post has nothing to carry
+// and takes no worker, so the next free one tries the making spot again.
+TEST(GreedyPlayer, SendsNobodyToAPostWhileNoMakerWorks) {
+    GreedyPlayer p;
+    Screen s;
+    s.Worker(0, "Free", {1, 1})
+        .Worker(0, "Free", {2, 2})
+        .Spot(1, "wood", {10, 100}, 2)
+        .Spot(2, "carry", {20, 100}, 1);
+    ASSERT_EQ(p.Decide(s.view, 0)->to, glm::vec2(10, 100));
+    auto a = p.Decide(s.view, 0.4); // the drop missed: the spot looks as it did
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, Kind::Drag);
+    EXPECT_NE(a->to, glm::vec2(20, 100));
+}
+
+// A carrier walking over a spot would take a drop there to its own post.
+TEST(GreedyPlayer, DropsNoWorkerWhereACarrierWalksBy) {
+    GreedyPlayer p;
+    Screen s;
+    s.Worker(0, "Free", {1, 1}).Worker(1, "Work", {300, 300}, 1).Worker(0, "Work", {52, 104}, 2);
+    s.Spot(1, "wood", {300, 300}, 1, 1).Spot(2, "carry", {400, 400}, 1, 1).Spot(3, "rock", {50, 100}, 2);
+    auto a = p.Decide(s.view, 0);
+    EXPECT_FALSE(a && a->kind == Kind::Drag && glm::distance(a->to, glm::vec2(50, 100)) < 40.0f);
+    s.view.characters[2].screen = {400, 400}; // gone by
+    a = p.Decide(s.view, 1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->to, glm::vec2(50, 100));
+}
+
 TEST(GreedyPlayer, WithNoFreeSlotMergesByButtonThenIntoAWorkerOfTheSameLevel) {
     GreedyPlayer p;
     Screen s;

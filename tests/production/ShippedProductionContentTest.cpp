@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,14 +55,20 @@ TEST_F(ShippedProduction, EachMaterialKindHasATemplateOfItsOwnKindAndAWorkStateT
     }
 }
 
-// Within a site's sequence each kind has more parts, no fewer materials and a bigger reward than
-// the one before; the later areas' kinds use the new materials, and every part starts off.
+// Within a site's sequence each kind, in the order it first shows, has more parts, no fewer
+// materials and a bigger reward than the one before; the later areas' kinds use the new
+// materials, and every part starts off.
 TEST_F(ShippedProduction, BuildingSequencesGrowInPartsMaterialsAndReward) {
     const std::vector<std::vector<std::string>> sequences = {
-        {"Hut", "House", "Tower"}, {"Barn", "Windmill"}, {"Workshop", "Castle"}};
+        {"Hut", "House", "Tower", "Chapel", "Manor", "Belfry", "Inn", "Bakery", "Smithy", "Guildhall",
+         "Clocktower", "TownHall", "Library", "Market", "Abbey", "Cathedral"},
+        {"Barn", "Windmill", "Granary", "Watermill", "Boathouse", "Lighthouse", "Harbour", "Ferry",
+         "Dockyard", "Wharf", "Pier", "Bridgehouse", "Customhouse"},
+        {"Workshop", "Castle", "Forge", "Palace", "Citadel"}};
     std::vector<std::string> shared;
     for (const Tamsel::EntityComponent* prefab : resources->buildingPrefabs)
-        shared.push_back(prefab->gameObject->name);
+        if (std::find(shared.begin(), shared.end(), prefab->gameObject->name) == shared.end())
+            shared.push_back(prefab->gameObject->name);
     EXPECT_EQ(shared, sequences[0]);
 
     std::int64_t lastReward = 0;
