@@ -45,7 +45,8 @@ struct PooledAllocation {
         return ::operator new(size, align);
     }
     static void operator delete(void* place, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(place, size, align);
+        (void)size; // the unsized form: clang declares the sized ones only with -fsized-deallocation
+        ::operator delete(place, align);
     }
 };
 
