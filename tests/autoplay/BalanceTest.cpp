@@ -187,9 +187,8 @@ TEST(Balance, TheGreedyPlayerMeetsThePacingTargetsOverTwoHours) {
     if (!t.Has("workers_level_4")) GTEST_SKIP() << "the shipped level has fewer than five kinds of worker";
     for (const std::string& miss : MissedTargets(t))
         ADD_FAILURE() << miss;
-    // Something new (a lock, a worker level, a site's next kind) comes every few minutes; the
-    // longest wait up to minute 90 is still over eight minutes, short of the five wanted.
-    for (const std::string& miss : MissedLongTargets(t, 9 * minutes, 90 * minutes, 5 * minutes, 30 * minutes))
+    // Something new (a lock, a worker level, a site's next kind) comes at least every five minutes.
+    for (const std::string& miss : MissedLongTargets(t, 5 * minutes, 90 * minutes, 5 * minutes, 30 * minutes))
         ADD_FAILURE() << miss;
     // Workers are bound: the merge area's free ones, every slot, and the two carriers a post is
     // given at most.
