@@ -229,10 +229,10 @@ void GameRuleSystem::SpawnMoneyEffect(glm::vec3 position, int money) {
     }
 
     ShownPopUp* joined = spot ? PopUpToJoin(*spot, PixelsPerUnit(*root)) : nullptr;
-    // Room above the others runs out in a busy place: then it adds into the one in its way.
-    if (!joined && spot) {
+    if (!joined) {
         SetText(effect->moneyText, PopUpText(*gameStat, money)); // its size decides what it covers
-        joined = PlaceClearOfShownPopUps(*effect);
+        // Room above the others runs out in a busy place: then it adds into the one in its way.
+        if (spot) joined = PlaceClearOfShownPopUps(*effect);
     }
     // The joined gain's own pop-up lives out its lifetime unseen.
     if (effect->moneyText) effect->moneyText->enabled = joined == nullptr;
@@ -242,9 +242,8 @@ void GameRuleSystem::SpawnMoneyEffect(glm::vec3 position, int money) {
         // Pops again, so the sum is seen to grow; its rise goes on.
         if (auto* animator = joined->effect->rootTransform->gameObject->GetBehaviour<platform::Animator>())
             animator->Play(popStateName, -1, 0.0f);
-    } else {
-        SetText(effect->moneyText, PopUpText(*gameStat, money));
-        if (spot) shownPopUps.push_back({effect, *spot, root->anchoredPosition, money, popUpClock});
+    } else if (spot) {
+        shownPopUps.push_back({effect, *spot, root->anchoredPosition, money, popUpClock});
     }
     gameEvent->onSpawnedEntity.Invoke(entity);
 }
