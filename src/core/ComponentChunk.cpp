@@ -48,13 +48,6 @@ void ComponentChunk::DestroyInstances() {
     blocks.clear();
 }
 
-bool ComponentChunk::IsMember(const Entity& entity) const {
-    auto index = static_cast<size_t>(entity.groupIds[static_cast<size_t>(groupSlotID)]);
-    if (index >= groups.size()) return false;
-    const ComponentGroup& g = *groups[index];
-    return g.isActivated && g.entity == &entity;
-}
-
 void ComponentChunk::AddEntity(Entity* entity) {
     if (!IsTarget(*entity)) {
         if (IsMember(*entity)) RemoveEntity(entity); // it lost the deciding component while a member

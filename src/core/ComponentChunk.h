@@ -43,7 +43,12 @@ public:
     // keeps pointing at a component the entity no longer holds.
     void AddEntity(Entity* entity);
     void RemoveEntity(Entity* entity);
-    bool IsMember(const Entity& entity) const;
+    bool IsMember(const Entity& entity) const {
+        auto index = static_cast<size_t>(entity.groupIds[static_cast<size_t>(groupSlotID)]);
+        if (index >= groups.size()) return false;
+        const ComponentGroup& g = *groups[index];
+        return g.isActivated && g.entity == &entity;
+    }
 
     int GetEntityNumbers() const { return static_cast<int>(groups.size() - bannedIndex.size()); }
 

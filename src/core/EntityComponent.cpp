@@ -6,7 +6,7 @@ namespace Tamsel {
 
 Entity* EntityComponent::ToEntity() {
     if (owner) return owner.get();
-    auto entity = std::make_unique<Entity>();
+    auto entity = Entity::Make(components.size()); // room for all: no block is made again
     entity->gameObject = gameObject;
     entity->transform = transform;
     owner = std::move(entity);

@@ -13,11 +13,16 @@
 namespace Tamsel {
 
 // Placed on every scene object (in a level or a template) that is to become an entity. Holds the
-// designer's component objects and owns the entity built from them. Made from the SlabPool.
+// designer's component objects and owns the entity built from them. Made from the SlabPool, and so
+// is the list's array (a few pointers: the general heap's header and rounding would double it).
 class EntityComponent : public platform::SceneBehaviour, public PooledAllocation {
 public:
-    std::vector<std::unique_ptr<IComponent>> components;
+    std::vector<std::unique_ptr<IComponent>, PoolAllocator<std::unique_ptr<IComponent>>> components;
     std::unique_ptr<Entity> owner; // null until ToEntity
+
+    // Room for two from the start: most entities carry one or two components, and the list's
+    // array then never moves while they are added.
+    EntityComponent() { components.reserve(2); }
 
     // Builds the entity once (a later call returns the same one) and sets each component's owner.
     // It does not announce the entity: the caller raises onSpawnedEntity when it is to take part.

@@ -29,13 +29,14 @@ public:
     EntityManager(const EntityManager&) = delete;
     EntityManager& operator=(const EntityManager&) = delete;
 
+    // Most chunks neither take nor hold a given entity: that is told here, without a call.
     void AddEntity(Entity* entity) {
         for (auto& chunk : componentChunks)
-            chunk->AddEntity(entity);
+            if (chunk->IsTarget(*entity) || chunk->IsMember(*entity)) chunk->AddEntity(entity);
     }
     void RemoveEntity(Entity* entity) {
         for (auto& chunk : componentChunks)
-            chunk->RemoveEntity(entity);
+            if (chunk->IsMember(*entity)) chunk->RemoveEntity(entity);
     }
     void OnDestroy() {
         for (auto& chunk : componentChunks)

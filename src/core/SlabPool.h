@@ -50,4 +50,26 @@ struct PooledAllocation {
     }
 };
 
+// An allocator for standard containers of small arrays, such as an entity holder's list.
+template <class T>
+struct PoolAllocator {
+    static_assert(alignof(T) <= 16, "the SlabPool aligns to 16");
+    using value_type = T;
+
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(SlabPool::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* place, std::size_t n) noexcept { SlabPool::Free(place, n * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 } // namespace Tamsel

@@ -6,7 +6,9 @@
 #include "shell/GameTypes.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <typeindex>
+#include <vector>
 
 using namespace Tamsel;
 
@@ -163,4 +165,75 @@ TEST_F(EntityTest, AnEmptyComponentSlotIsRefused) {
     EntityComponent* holder = MakeHolder();
     holder->components.push_back(nullptr);
     EXPECT_THROW(holder->ToEntity(), std::invalid_argument);
+}
+
+namespace {
+
+// One component of every game type, twice over (the second replaces the first in its slot).
+std::vector<std::unique_ptr<IComponent>> OneOfEachType() {
+    std::vector<std::unique_ptr<IComponent>> made;
+    for (int copy = 0; copy < 2; ++copy)
+        std::apply(
+            [&](const auto&... row) {
+                (made.push_back(std::make_unique<typename std::remove_cvref_t<decltype(row)>::Type>()), ...);
+            },
+            gameComponentTypes);
+    return made;
+}
+
+// Random adds and removes against a plain array of one pointer per type: every slot, the mask and
+// the group indices must agree after each step, while the stored slots grow into new blocks.
+void CheckSlotsAgainstPlainArray(Entity& entity, unsigned seed) {
+    const auto made = OneOfEachType();
+    const auto typeCount = static_cast<size_t>(ECSDefinition::TypeNumbers);
+    const size_t realTypes = made.size() / 2;
+    std::vector<IComponent*> expected(typeCount, nullptr);
+    for (size_t s = 0; s < entity.groupIds.size(); ++s)
+        entity.groupIds[s] = static_cast<std::int32_t>(7 * s + 1);
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 400; ++step) {
+        const size_t pick = rng() % made.size();
+        const size_t id = pick % realTypes;
+        if (rng() % 3 == 0) {
+            entity.RemoveComponent(made[pick].get());
+            expected[id] = nullptr;
+        } else {
+            entity.AddComponent(made[pick].get());
+            expected[id] = made[pick].get();
+        }
+        std::int64_t bits = 0;
+        for (size_t i = 0; i < typeCount; ++i) {
+            ASSERT_EQ(entity.components[i], expected[i]) << "step " << step << ", slot " << i;
+            if (expected[i]) bits |= ECSDefinition::ComputeBit(static_cast<int>(i));
+        }
+        ASSERT_EQ(entity.bits, bits) << "step " << step;
+        for (size_t s = 0; s < entity.groupIds.size(); ++s)
+            ASSERT_EQ(entity.groupIds[s], static_cast<std::int32_t>(7 * s + 1)) << "step " << step;
+    }
+    EXPECT_EQ(entity.GetComponent<WorkSpotComponent>(),
+              expected[static_cast<size_t>(ECSDefinition::GetComponentId<WorkSpotComponent>())]);
+}
+
+} // namespace
+
+TEST_F(EntityTest, StoredSlotsReadLikeOneSlotPerType) {
+    {
+        Entity alone; // no room at first: every new type may move the block
+        CheckSlotsAgainstPlainArray(alone, 1);
+    }
+    auto placed = Entity::Make(2); // its first block behind it, then moved out as it grows
+    CheckSlotsAgainstPlainArray(*placed, 2);
+    placed.reset();
+
+    // Past 64 types a mask cannot tell them apart: one stored slot per type.
+    const int realCount = ECSDefinition::TypeNumbers;
+    ECSDefinition::TypeNumbers = 70;
+    {
+        Entity wide;
+        EXPECT_EQ(wide.components.size(), 70u);
+        CheckSlotsAgainstPlainArray(wide, 3);
+        auto wideMade = Entity::Make(1);
+        CheckSlotsAgainstPlainArray(*wideMade, 4);
+    }
+    ECSDefinition::TypeNumbers = realCount;
 }
