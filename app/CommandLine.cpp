@@ -20,7 +20,7 @@ const char* CommandLine::Usage() {
     return "usage: mergewood [--headless] [--frames N] [--fixed-dt S] [--seed N] [--data-dir DIR] [--assets "
            "DIR]\n"
            "                 [--replay FILE] [--record FILE] [--screenshot FILE.png] [--screenshot-frame N]\n"
-           "                 [--window WxH] [--dump-ui] [--dump-state FILE] [--stats]\n"
+           "                 [--window WxH] [--scene-scale S] [--dump-ui] [--dump-state FILE] [--stats]\n"
            "                 [--autoplay greedy|casual] [--report DIR] [--check-invariants] [--mute]\n"
            "                 [--audio-out FILE.wav] [--clock UNIX_SECONDS] [--help]\n"
            "\n"
@@ -33,6 +33,9 @@ const char* CommandLine::Usage() {
            "  --replay FILE         feed recorded input; --record FILE writes live input\n"
            "  --screenshot FILE.png write a PNG of the frame given by --screenshot-frame (default: last)\n"
            "  --window WxH          window size in pixels (default 540x960)\n"
+           "  --scene-scale S       draw the 3D scene at S of the window's resolution (0.25 to 1), the\n"
+           "                        buttons and texts at full; by default 1, or 0.5 on a CPU rasteriser\n"
+           "                        in a window of more than twice 540x960's pixels\n"
            "  --dump-ui             print every visible button and text, worker and work spot once\n"
            "                        start-up has finished and again at exit\n"
            "  --dump-state FILE     write the scene's state as JSON at exit (to compare runs)\n"
@@ -97,6 +100,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.fixedDt = s;
+        } else if (a == "--scene-scale") {
+            const std::string* v = value("a scale");
+            if (!v) return std::nullopt;
+            float s = 0;
+            if (!ParseNumber(*v, s) || !(s >= 0.25f && s <= 1.0f)) {
+                error = "--scene-scale: '" + *v + "' is not a scale from 0.25 to 1";
+                return std::nullopt;
+            }
+            cl.sceneScale = s;
         } else if (a == "--seed") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;

@@ -24,6 +24,7 @@ struct CommandLine {
     std::optional<long> screenshotFrame;
     int windowWidth = 540;
     int windowHeight = 960;
+    float sceneScale = 0.0f; // --scene-scale S; 0: automatic
     bool dumpUi = false;
     bool stats = false;
     bool checkInvariants = false;

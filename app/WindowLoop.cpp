@@ -40,6 +40,7 @@ platform::sdl::WindowOptions OptionsFor(const CommandLine& cl) {
     platform::sdl::WindowOptions o;
     o.width = cl.windowWidth;
     o.height = cl.windowHeight;
+    o.sceneScale = cl.sceneScale;
     // A fixed frame time means a reproducible run, not a paced one.
     o.vsync = !cl.fixedDt;
     if (const char* font = std::getenv("MERGEWOOD_FONT")) o.fontPath = font;

@@ -65,6 +65,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(Parse({"--check-invariants"})->checkInvariants);
     EXPECT_EQ(*Parse({"--clock", "1700000000"})->clock, 1700000000);
     EXPECT_FALSE(Parse({})->clock);
+    EXPECT_FLOAT_EQ(Parse({"--scene-scale", "0.5"})->sceneScale, 0.5f);
+    EXPECT_FLOAT_EQ(Parse({})->sceneScale, 0.0f); // automatic
 }
 
 TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
@@ -91,6 +93,9 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
         {{"--clock", "0"}, "Unix seconds"},
         {{"--clock", "soon"}, "Unix seconds"},
         {{"--clock"}, "needs Unix seconds"},
+        {{"--scene-scale", "0.1"}, "0.25 to 1"},
+        {{"--scene-scale", "2"}, "0.25 to 1"},
+        {{"--scene-scale", "nan"}, "0.25 to 1"},
     };
     for (auto& [args, reason] : cases) {
         std::string error;

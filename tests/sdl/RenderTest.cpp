@@ -13,9 +13,12 @@
 #include "platform/ui/Text.h"
 #include "support/TempFolder.h"
 
+#include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 using namespace platform;
 
@@ -135,6 +138,82 @@ TEST_F(Render, LitBoxInTheMiddleAndPanelInTheCorner) {
         EXPECT_TRUE(Near(Pixel(shot, W() / 2, H() / 2), Bytes(glm::vec4(glm::vec3(color) * 0.7f, 1)), 4));
         EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
     }
+}
+
+// A scaled scene covers the same part of the frame, the interface over it keeps every pixel, and
+// a window that expects to scale draws its frames without a depth buffer of its own.
+TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
+    AddCameraAndLight();
+    const glm::vec4 color{0.8f, 0.3f, 0.2f, 1};
+    AddBox({0, 0, 0}, {2, 2, 2}, color);
+    AddBox({0.5f, 0, -1.5f}, {0.4f, 0.4f, 0.4f}, {0, 0, 1, 1}); // in front: depth must hold
+    Panel(Canvas(), {11, 20}, {1, 40}, {0, 1, 0, 1});           // one pixel wide, at an odd column
+    const glm::ivec4 lit = Bytes(glm::vec4(glm::vec3(color) * 0.7f, 1));
+    // The box's right edge along the middle row.
+    const auto edge = [&](const Texture2D& t) {
+        for (int x = W() / 2; x < W(); ++x)
+            if (Near(Pixel(t, x, H() / 2), Bytes(background))) return x;
+        return -1;
+    };
+    const auto check = [&](const Texture2D& shot, const std::string& what) {
+        ASSERT_EQ(shot.width, W()) << what;
+        EXPECT_TRUE(Near(Pixel(shot, W() / 2 - 10, H() / 2 - 10), lit, 4)) << what;
+        EXPECT_TRUE(Near(Pixel(shot, W() - 3, H() - 3), Bytes(background))) << what;
+        EXPECT_TRUE(Near(Pixel(shot, 11, 30), Bytes({0, 1, 0, 1}))) << what;
+        EXPECT_TRUE(Near(Pixel(shot, 10, 30), Bytes(background))) << what;
+        EXPECT_TRUE(Near(Pixel(shot, 12, 30), Bytes(background))) << what;
+    };
+    auto options = SmallWindow();
+    options.msaaSamples = 0;
+    Open(options);
+    if (!window) return;
+    const int fullEdge = edge(Frame());
+    ASSERT_GT(fullEdge, W() / 2);
+    const Texture2D fullFrame = Frame();
+    int nearBox = 0; // pixels of the small box in front, at full size
+    for (int y = 0; y < H(); ++y)
+        for (int x = 0; x < W(); ++x)
+            nearBox += Near(Pixel(fullFrame, x, y), Bytes({0, 0, 0.7f, 1}), 8);
+    ASSERT_GT(nearBox, 100);
+
+    for (int samples : {0, 4}) {
+        options.msaaSamples = samples;
+        options.sceneScale = 0.5f;
+        Open(options);
+        if (!window) return;
+        EXPECT_FLOAT_EQ(window->EffectiveSceneScale(W(), H()), 0.5f);
+        const Texture2D shot = Frame();
+        check(shot, "scaled, " + std::to_string(samples) + " samples");
+        EXPECT_NEAR(edge(shot), fullEdge, 2) << "within a scene pixel";
+        int scaledNearBox = 0;
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x)
+                scaledNearBox += Near(Pixel(shot, x, y), Bytes({0, 0, 0.7f, 1}), 8);
+        EXPECT_NEAR(scaledNearBox, nearBox, nearBox / 5) << "the near box stays in front";
+    }
+
+    // Straight into the window, which has no depth buffer here: read back from it before it is shown.
+    window->SetMsaaSamples(0);
+    for (float scale : {0.5f, 1.0f}) {
+        window->SetSceneScale(scale);
+        platform::ScreenCapture::keepFrames = false;
+        window->Render(scene);
+        platform::ScreenCapture::keepFrames = true;
+        Texture2D back(W(), H());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W(), H(), GL_RGBA, GL_UNSIGNED_BYTE, back.pixels.data());
+        check(back, "into the window at " + std::to_string(scale));
+        window->Present();
+    }
+
+    // Automatic: full size in a small window; half size only for a CPU rasteriser in a big one.
+    window->SetSceneScale(0.0f);
+    EXPECT_FLOAT_EQ(window->EffectiveSceneScale(W(), H()), 1.0f);
+    EXPECT_FLOAT_EQ(window->EffectiveSceneScale(1080, 1920), window->SoftwareRenderer() ? 0.5f : 1.0f);
+    window->SetSceneScale(0.1f); // held to the smallest
+    EXPECT_FLOAT_EQ(window->EffectiveSceneScale(W(), H()), 0.25f);
 }
 
 TEST_F(Render, LightDirectionAmbientAndDefaultLight) {
@@ -300,6 +379,119 @@ TEST_F(Render, TextDrawsItsColourInsideItsRect) {
     text->transform->localPosition = {0, 0, -10};
     n = CountNear(Frame(), Bytes(red), rect);
     EXPECT_EQ(n.inside + n.outside, 0);
+}
+
+TEST_F(Render, RoundedPanelsCoverEachPixelOnce) {
+    AddCameraAndLight();
+    Transform* root = Canvas();
+    // One sample a pixel, so a pixel is drawn exactly when its centre is inside.
+    window->SetMsaaSamples(0);
+    // Off whole pixels, so the edges and the corners' arcs fall between pixel centres.
+    const Rect r{20.3f, 30.6f, 120.5f, 70.25f};
+    const float radius = 17.5f;
+    SceneObject* panel = Panel(root, {r.x, r.y}, {r.width, r.height}, {1, 1, 1, 1});
+    panel->GetBehaviour<Image>()->cornerRadius = radius;
+    for (const float alpha : {0.5f, 1.0f}) {
+        const glm::vec4 color{1.0f, 0.8f, 0.0f, alpha};
+        panel->GetBehaviour<Image>()->color = color;
+        const Texture2D shot = Frame();
+        // The coverage of a rounded box at a pixel's centre, one pixel of falloff at the edge.
+        int wrong = 0;
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x) {
+                const glm::vec2 local = glm::abs(glm::vec2(x + 0.5f, y + 0.5f) -
+                                                 glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+                const glm::vec2 q = local - glm::vec2(r.width, r.height) * 0.5f + radius;
+                const float d = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+                const bool inside = r.Contains(x + 0.5f, y + 0.5f);
+                const float a = inside ? color.w * std::clamp(0.5f - d, 0.0f, 1.0f) : 0.0f;
+                const glm::vec4 expected(glm::mix(glm::vec3(background), glm::vec3(color), a), 1.0f);
+                if (!Close(Pixel(shot, x, y), Bytes(expected), 3) && ++wrong <= 3)
+                    ADD_FAILURE() << "alpha " << alpha << " at (" << x << ", " << y
+                                  << "): " << Near(Pixel(shot, x, y), Bytes(expected), 3).message();
+            }
+        EXPECT_EQ(wrong, 0) << "alpha " << alpha;
+    }
+}
+
+TEST_F(Render, OutlinedLettersKeepTheirColourInsideAClosedRim) {
+    AddCameraAndLight();
+    camera->backgroundColor = {0, 0, 1, 1};
+    const glm::ivec4 red = Bytes({1, 0, 0, 1}), green = Bytes({0, 1, 0, 1}), blue = Bytes({0, 0, 1, 1});
+    // Tight pairs: each letter's rim reaches over its neighbour's ink.
+    Text* text = Label(Canvas(), {10, 100}, {180, 60}, "AVAW rn 8", {1, 0, 0, 1});
+    text->outlineColor = {0, 1, 0, 1};
+    // At 1.5 the letters come from the atlas baked for twice the size, stretched.
+    for (const float scale : {1.0f, 1.5f}) {
+        text->transform->localScale = {scale, scale, 1};
+        text->outlineWidth = 0;
+        const Texture2D plain = Frame();
+        text->outlineWidth = 3;
+        const Texture2D shot = Frame();
+        int covered = 0;
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x)
+                covered += Close(Pixel(plain, x, y), red, 3) && !Close(Pixel(shot, x, y), red, 3);
+        EXPECT_EQ(covered, 0) << "no rim lies over a letter, scale " << scale;
+        const float rim = text->outlineWidth * scale;
+        std::vector<glm::vec2> letters, rims, clear;
+        int pure = 0;
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x) {
+                const glm::ivec4 p = Pixel(shot, x, y);
+                const glm::vec2 at(x, y);
+                if (Close(p, red, 60)) letters.push_back(at), pure += Close(p, red, 3);
+                if (Close(p, green, 60)) rims.push_back(at);
+                if (Close(p, blue, 60)) clear.push_back(at);
+            }
+        ASSERT_GT(letters.size(), 200u) << "scale " << scale;
+        EXPECT_GT(pure, 100) << "the letters' middles keep their colour, scale " << scale;
+        EXPECT_GT(rims.size(), letters.size() / 2) << "scale " << scale;
+        const auto nearestLetter = [&](glm::vec2 p) {
+            float best = 1e9f;
+            for (const glm::vec2 l : letters)
+                best = std::min(best, glm::distance(p, l));
+            return best;
+        };
+        // Closed: the ground shows nowhere near a letter. Even: the rim stops at its width.
+        float nearestClear = 1e9f, farthestRim = 0.0f;
+        for (const glm::vec2 c : clear)
+            nearestClear = std::min(nearestClear, nearestLetter(c));
+        for (const glm::vec2 g : rims)
+            farthestRim = std::max(farthestRim, nearestLetter(g));
+        EXPECT_GE(nearestClear, rim - 1.0f) << "scale " << scale;
+        EXPECT_LE(farthestRim, rim + 2.0f) << "scale " << scale;
+    }
+}
+
+TEST_F(Render, LaterElementsCoverEarlierOnesWhereTheyOverlap) {
+    AddCameraAndLight();
+    const glm::ivec4 red = Bytes({1, 0, 0, 1}), green = Bytes({0, 1, 0, 1});
+    const Rect cover{100, 90, 90, 80};
+    // A label over a panel, and a second panel below or over the label's right half: drawn as
+    // listed, though panels and texts each go out in one draw.
+    const auto build = [&](bool coverFirst) {
+        Transform* root = Canvas();
+        Panel(root, {10, 100}, {180, 60}, {0.3f, 0.3f, 0.3f, 1});
+        if (coverFirst) Panel(root, {cover.x, cover.y}, {cover.width, cover.height}, {0, 1, 0, 1});
+        Label(root, {10, 100}, {180, 60}, "MMMMMM", {1, 0, 0, 1});
+        if (!coverFirst) Panel(root, {cover.x, cover.y}, {cover.width, cover.height}, {0, 1, 0, 1});
+        return root->gameObject;
+    };
+    SceneObject* below = build(true);
+    SceneObject* over = build(false);
+    for (const bool coverFirst : {true, false}) {
+        below->SetActive(coverFirst);
+        over->SetActive(!coverFirst);
+        const Texture2D shot = Frame();
+        const Count reds = CountNear(shot, red, cover, 40);
+        EXPECT_GT(reds.outside, 50) << "the label shows left of the cover";
+        if (coverFirst)
+            EXPECT_GT(reds.inside, 50) << "the label is over the cover";
+        else
+            EXPECT_EQ(reds.inside, 0) << "the cover hides the label";
+        EXPECT_GT(CountNear(shot, green, cover, 3).inside, 1000);
+    }
 }
 
 TEST_F(Render, MissingFontSkipsTextsOnly) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@ struct CodeRange {
 constexpr CodeRange ranges[] = {{32, 95}, {160, 224}, {0x2010, 0x18}, {0x20AC, 1}, {0x2190, 4}};
 constexpr int maxAtlasSide = 4096;
 constexpr int maxPixelSize = 256;
+constexpr int maxRimPixels = 16;
 
 } // namespace
 
@@ -33,7 +35,7 @@ struct Font::Info {
 
 struct Font::Atlas {
     GLuint texture = 0;
-    int side = 0;
+    int side = 0, rim = 0;
     float scale = 0.0f, ascent = 0.0f, lineHeight = 0.0f;
     std::vector<std::vector<stbtt_packedchar>> chars; // per range
 };
@@ -66,16 +68,22 @@ Font::~Font() {
         if (atlas->texture) glDeleteTextures(1, &atlas->texture);
 }
 
-const Font::Atlas& Font::AtlasFor(int pixelSize) {
+const Font::Atlas& Font::AtlasFor(int pixelSize, int rimPixels) {
     pixelSize = std::clamp(pixelSize, 1, maxPixelSize);
-    auto found = atlases.find(pixelSize);
+    rimPixels = std::clamp(rimPixels, 0, maxRimPixels);
+    auto found = atlases.find({pixelSize, rimPixels});
     if (found != atlases.end()) return *found->second;
 
     auto atlas = std::make_unique<Atlas>();
+    atlas->rim = rimPixels;
+    // Room for the rim of each glyph and one clear pixel beyond it, so neither the rim nor
+    // linear filtering reaches a neighbour.
+    const int padding = 2 * rimPixels + 2;
     int glyphs = 0;
     for (const CodeRange& r : ranges)
         glyphs += r.count;
-    const float cell = static_cast<float>(pixelSize) * 0.8f + 2.0f; // a typical glyph box with padding
+    const float cell =
+        static_cast<float>(pixelSize) * 0.8f + static_cast<float>(padding); // a typical glyph box
     int side = 128;
     while (side < maxAtlasSide && static_cast<float>(side) * static_cast<float>(side) < cell * cell * glyphs)
         side *= 2;
@@ -95,15 +103,16 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
         }
         stbtt_pack_context pack;
         bool packed = false;
-        if (stbtt_PackBegin(&pack, pixels.data(), side, side, 0, 1, nullptr)) {
+        if (stbtt_PackBegin(&pack, pixels.data(), side, side, 0, padding, nullptr)) {
             packed = stbtt_PackFontRanges(&pack, data.data(), 0, packRanges.data(),
                                           static_cast<int>(packRanges.size())) != 0;
             stbtt_PackEnd(&pack);
         }
         if (packed) break;
         if (side >= maxAtlasSide) {
-            Log::Warning("font size " + std::to_string(pixelSize) + " does not fit a " +
-                         std::to_string(side) + " px atlas; some characters are missing");
+            Log::Warning("font size " + std::to_string(pixelSize) + " with a rim of " +
+                         std::to_string(rimPixels) + " px does not fit a " + std::to_string(side) +
+                         " px atlas; some characters are missing");
             break;
         }
         side *= 2;
@@ -121,16 +130,75 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
     atlas->ascent = static_cast<float>(ascent) * atlas->scale;
     atlas->lineHeight = static_cast<float>(ascent - descent + lineGap) * atlas->scale;
 
+    BakeRim(*atlas, pixels);
+
     glGenTextures(1, &atlas->texture);
     glBindTexture(GL_TEXTURE_2D, atlas->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, side, side, 0, GL_RG, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return *(atlases[pixelSize] = std::move(atlas));
+    return *(atlases[{pixelSize, rimPixels}] = std::move(atlas));
+}
+
+// Turns the coverage bitmap into letter and rim channels. The rim's coverage at a pixel is the
+// most of the glyph's coverage within the rim's radius, fading over the last pixel of the
+// radius so the rim's edge is as smooth as the letter's. Each glyph only reads its own box.
+void Font::BakeRim(Atlas& atlas, std::vector<unsigned char>& pixels) const {
+    const size_t side = static_cast<size_t>(atlas.side);
+    const int rim = atlas.rim;
+    std::vector<unsigned char> out(pixels.size() * 2, 0);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        out[2 * i] = out[2 * i + 1] = pixels[i];
+    if (rim > 0) {
+        struct Tap {
+            std::ptrdiff_t offset; // in pixels of the atlas
+            unsigned weight;       // of 256
+        };
+        std::vector<Tap> taps;
+        const float reach = static_cast<float>(rim) + 0.5f;
+        for (int dy = -rim; dy <= rim; ++dy)
+            for (int dx = -rim; dx <= rim; ++dx) {
+                const float weight = std::clamp(
+                    reach - std::hypot(static_cast<float>(dx), static_cast<float>(dy)), 0.0f, 1.0f);
+                if (weight > 0.0f)
+                    taps.push_back({static_cast<std::ptrdiff_t>(dy) * static_cast<std::ptrdiff_t>(side) + dx,
+                                    static_cast<unsigned>(std::lround(weight * 256.0f))});
+            }
+        // '?' stands in for missing characters: its box comes round many times.
+        std::vector<bool> done(side * side, false);
+        for (const auto& range : atlas.chars)
+            for (const stbtt_packedchar& pc : range) {
+                if (pc.x1 <= pc.x0 || pc.y1 <= pc.y0) continue;
+                const size_t corner = pc.y0 * side + pc.x0;
+                if (done[corner]) continue;
+                done[corner] = true;
+                const auto at = [&](int x, int y) -> unsigned {
+                    if (x < pc.x0 || x >= pc.x1 || y < pc.y0 || y >= pc.y1) return 0;
+                    return pixels[static_cast<size_t>(y) * side + static_cast<size_t>(x)];
+                };
+                // Each covered pixel spreads its coverage over the disk round it. A full pixel
+                // whose four neighbours are full is skipped: its disk holds nothing that a nearer
+                // pixel on the edge of the full region does not reach with as much.
+                for (int y = pc.y0; y < pc.y1; ++y)
+                    for (int x = pc.x0; x < pc.x1; ++x) {
+                        const unsigned c = at(x, y);
+                        if (c == 0) continue;
+                        if (c == 255 && at(x - 1, y) == 255 && at(x + 1, y) == 255 && at(x, y - 1) == 255 &&
+                            at(x, y + 1) == 255)
+                            continue;
+                        unsigned char* centre = out.data() + 2 * (static_cast<size_t>(y) * side + x) + 1;
+                        for (const Tap& t : taps) {
+                            unsigned char& g = centre[2 * t.offset];
+                            g = std::max(g, static_cast<unsigned char>((c * t.weight + 128) >> 8));
+                        }
+                    }
+            }
+    }
+    pixels = std::move(out);
 }
 
 GLuint Font::Texture(const Atlas& atlas) {
@@ -141,6 +209,13 @@ float Font::LineHeight(const Atlas& atlas) {
 }
 float Font::Ascent(const Atlas& atlas) {
     return atlas.ascent;
+}
+float Font::RimMargin(const Atlas& atlas) {
+    // The rim and one clear pixel round the ink.
+    return atlas.rim > 0 ? static_cast<float>(atlas.rim + 1) : 0.0f;
+}
+float Font::TexelSize(const Atlas& atlas) {
+    return 1.0f / static_cast<float>(atlas.side);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/AudioDevice.h"
+#include "platform/sdl/GlProgram.h"
 #include "platform/sdl/HapticDevice.h"
 #include "platform/sdl/ImageEffectRenderer.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -20,6 +21,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +66,27 @@ void ShareRasterWorkFinely() {
     setenv("LP_NUM_THREADS", std::to_string(4 * cores).c_str(), 0);
 }
 
+// The scene's own target over the whole frame: a quad of two triangles from the vertex id.
+const char* const stretchVertex = R"(#version 330 core
+out vec2 uv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* const stretchFragment = R"(#version 330 core
+in vec2 uv;
+out vec4 color;
+uniform sampler2D uScene;
+void main() { color = texture(uScene, uv); }
+)";
+
+// Automatically, a CPU rasteriser draws the scene at half size in a drawable of more than twice
+// the default window's pixels: it spends most of a frame on the scene's pixels and triangles.
+constexpr long autoScaleAbovePixels = 2L * 540 * 960;
+constexpr float minSceneScale = 0.25f;
+
 bool HasDisplayServer() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -83,9 +106,13 @@ Window::Window(const WindowOptions& options) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        // Multisampling lives in our own targets; a frame with nothing to read back or resolve is
-        // drawn straight into the window, which needs depth.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // Multisampling lives in our own targets. A frame with nothing to read back or resolve is
+        // drawn straight into the window, which then needs depth; a window expected to draw its
+        // scene scaled has none (see Render).
+        const long pixels = static_cast<long>(std::max(options.width, 1)) * std::max(options.height, 1);
+        const bool scaledLikely = (options.sceneScale > 0.0f && options.sceneScale < 1.0f) ||
+                                  (!(options.sceneScale > 0.0f) && pixels > autoScaleAbovePixels);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, scaledLikely ? 0 : 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
         window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -110,6 +137,10 @@ Window::Window(const WindowOptions& options) {
             refreshRate = mode.refresh_rate;
 
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        software = SoftwareRenderer();
+        int depthBits = 0;
+        windowDepth = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits > 0;
+        SetSceneScale(options.sceneScale);
         requestedSamples = ClampSamples(options.msaaSamples);
 
         UpdateScreen();
@@ -117,6 +148,8 @@ Window::Window(const WindowOptions& options) {
         scene = std::make_unique<SceneRenderer>();
         ui = std::make_unique<UiRenderer>(options.fontPath);
         effects = std::make_unique<ImageEffectRenderer>();
+        stretch = std::make_unique<GlProgram>("scene stretch", stretchVertex, stretchFragment);
+        glGenVertexArrays(1, &stretchVao);
     } catch (...) {
         Destroy();
         throw;
@@ -152,6 +185,9 @@ void Window::Destroy() {
         effects.reset();
         ui.reset();
         scene.reset();
+        stretch.reset();
+        glDeleteVertexArrays(1, &stretchVao);
+        stretchVao = 0;
         ReleaseTargets();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
         context = nullptr;
@@ -224,12 +260,69 @@ bool Window::PumpEvents() {
 }
 
 void Window::ReleaseTargets() {
-    const GLuint fbos[] = {msaaFbo, resolveFbo};
-    const GLuint buffers[] = {msaaColor, msaaDepth, resolveColor, resolveDepth};
-    glDeleteFramebuffers(2, fbos);
-    glDeleteRenderbuffers(4, buffers);
+    const GLuint fbos[] = {msaaFbo, resolveFbo, sceneFbo};
+    const GLuint buffers[] = {msaaColor, msaaDepth, resolveColor, resolveDepth, sceneDepth};
+    glDeleteFramebuffers(3, fbos);
+    glDeleteRenderbuffers(5, buffers);
+    glDeleteTextures(1, &sceneColor);
     msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
-    targetWidth = targetHeight = 0;
+    sceneFbo = sceneColor = sceneDepth = 0;
+    targetWidth = targetHeight = sceneWidth = sceneHeight = 0;
+}
+
+void Window::SetSceneScale(float scale) {
+    sceneScale = std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, minSceneScale, 1.0f) : 0.0f;
+}
+
+float Window::EffectiveSceneScale(int width, int height) const {
+    if (sceneScale > 0.0f) return sceneScale;
+    const long pixels = static_cast<long>(width) * height;
+    return software && pixels > autoScaleAbovePixels ? 0.5f : 1.0f;
+}
+
+bool Window::EnsureSceneTarget(int width, int height) {
+    if (sceneFbo && width == sceneWidth && height == sceneHeight) return true;
+    if (sceneTargetRefused) return false;
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteRenderbuffers(1, &sceneDepth);
+    glDeleteTextures(1, &sceneColor);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    // Colour in a texture, which the stretch samples.
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // A CPU rasteriser filters a bilinear stretch slower than it draws the pixels saved; whole
+    // pixels doubled look clean enough at a phone's density.
+    const GLint filter = software ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        glDeleteFramebuffers(1, &sceneFbo);
+        glDeleteRenderbuffers(1, &sceneDepth);
+        glDeleteTextures(1, &sceneColor);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneWidth = sceneHeight = 0;
+        sceneTargetRefused = true;
+        Log::Warning("OpenGL: cannot make a " + std::to_string(width) + " x " + std::to_string(height) +
+                     " target for the scene; drawing it at the window's size" +
+                     (windowDepth ? "" : ", where it has no depth buffer, only the interface"));
+        return false;
+    }
+    sceneWidth = width;
+    sceneHeight = height;
+    return true;
 }
 
 int Window::ClampSamples(int wanted) const {
@@ -303,6 +396,19 @@ void Window::EnsureTargets() {
     targetHeight = h;
 }
 
+void Window::CopyScene() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(stretch->Id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glBindVertexArray(stretchVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void Window::Render(const Scene& s) {
     const auto start = std::chrono::steady_clock::now();
     UpdateScreen();
@@ -314,16 +420,37 @@ void Window::Render(const Scene& s) {
     // is used only when the frame is resolved, filtered or read back.
     const bool direct =
         !msaaFbo && !hasEffects && !ScreenCapture::keepFrames && !ScreenCapture::HasRequests();
-    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : msaaFbo ? msaaFbo : resolveFbo);
-    glViewport(0, 0, w, h);
+    const GLuint frameFbo = direct ? 0 : msaaFbo ? msaaFbo : resolveFbo;
+    // A scaled scene is drawn into a target of its own and stretched over the frame, and so is
+    // every scene of a window without depth. The image effects read the frame at full size.
+    const float scale = hasEffects ? 1.0f : EffectiveSceneScale(w, h);
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+    const bool ownTarget =
+        camera && (sw < w || sh < h || (direct && !windowDepth)) && EnsureSceneTarget(sw, sh);
     const glm::vec4 background = camera ? camera->backgroundColor : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(background.x, background.y, background.z, background.w);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (camera) scene->Draw(s, *camera);
+    if (ownTarget) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glViewport(0, 0, sw, sh);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene->Draw(s, *camera);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glViewport(0, 0, w, h);
+        CopyScene();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glViewport(0, 0, w, h);
+        const bool withDepth = !direct || windowDepth;
+        glClear(GL_COLOR_BUFFER_BIT | (withDepth ? GL_DEPTH_BUFFER_BIT : 0));
+        // Without depth anywhere (the scene's target could not be made) the scene is left out
+        // rather than drawn with its faces in the wrong order.
+        if (camera && withDepth) scene->Draw(s, *camera);
+    }
     if (direct) {
         ui->Draw(s, w, h);
         rendered = false;

@@ -17,6 +17,7 @@ namespace platform::sdl {
 
 class AudioDevice;
 class HapticDevice;
+class GlProgram;
 class ImageEffectRenderer;
 class SceneRenderer;
 class UiRenderer;
@@ -28,6 +29,9 @@ struct WindowOptions {
     std::string fontPath; // empty: DejaVu Sans
     std::string title = "Mergewood";
     bool audio = true; // open the sound output (not with the offscreen driver unless SDL_AUDIODRIVER is set)
+    // The 3D scene's resolution against the window's (0.25 to 1). 0: automatic, which is 1
+    // except on a CPU rasteriser in a window of over twice 540x960's pixels, where it is 0.5.
+    float sceneScale = 0.0f;
 };
 
 // The game's window: an SDL window with an OpenGL 3.3 core context, its input, sound output
@@ -85,6 +89,12 @@ public:
     double LastRenderSeconds() const { return lastRenderSeconds; }
     // How long the last Present waited to hold the target frame rate: idle time, not work.
     double LastPaceSeconds() const { return lastPaceSeconds; }
+    // The 3D scene's share of the drawable's width and height, 0.25 to 1, or 0 for automatic (see
+    // WindowOptions). Below 1 the scene is drawn into a smaller target and stretched over the
+    // frame; the user interface stays at full resolution over it.
+    void SetSceneScale(float scale);
+    // The scale a frame of this drawable size is drawn at.
+    float EffectiveSceneScale(int width, int height) const;
     // Where the mesh renderers' shadow blobs lie (world y).
     void SetShadowGroundHeight(float y);
 
@@ -109,6 +119,15 @@ private:
     unsigned msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     unsigned resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int targetWidth = 0, targetHeight = 0;
+    // The scaled scene's target, made when first needed.
+    float sceneScale = 0.0f;
+    bool software = false;
+    bool windowDepth = true; // whether the window's own frame has a depth buffer
+    unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    std::unique_ptr<GlProgram> stretch;
+    unsigned stretchVao = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    bool sceneTargetRefused = false; // the driver could not make it: not asked again
     bool rendered = false;
     double lastRenderSeconds = 0.0, lastPaceSeconds = 0.0;
     std::chrono::steady_clock::time_point nextFrame{};
@@ -118,6 +137,8 @@ private:
     void EnsureTargets();
     int ClampSamples(int wanted) const;
     void ReleaseTargets();
+    bool EnsureSceneTarget(int width, int height);
+    void CopyScene(); // the scene's own target over the bound frame
 };
 
 } // namespace platform::sdl
