@@ -80,6 +80,12 @@ void ImageEffectRenderer::Upload(const RenderTexture& image) {
                  image.pixels.data());
 }
 
+void ImageEffectRenderer::CopyTexture(GLuint texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    DrawFullScreen(copy);
+}
+
 void ImageEffectRenderer::DrawFullScreen(const GlProgram& program) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

@@ -32,6 +32,8 @@ public:
     // Runs the enabled ImageEffects on the camera's object over the frame in `frameFbo` (single
     // sampled, w x h) and draws the result into `drawFbo`. Nothing happens without effects.
     void ApplyCameraEffects(const Camera& camera, unsigned frameFbo, unsigned drawFbo, int w, int h);
+    // Draws a texture over the bound framebuffer's viewport, stretched as its filter says.
+    void CopyTexture(GLuint texture);
 
 private:
     std::map<std::string, GlProgram> programs; // by shader name

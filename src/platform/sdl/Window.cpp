@@ -8,7 +8,6 @@
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/AudioDevice.h"
-#include "platform/sdl/GlProgram.h"
 #include "platform/sdl/HapticDevice.h"
 #include "platform/sdl/ImageEffectRenderer.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -65,22 +64,6 @@ void ShareRasterWorkFinely() {
     if (cores <= 0 || cores > 4) return;
     setenv("LP_NUM_THREADS", std::to_string(4 * cores).c_str(), 0);
 }
-
-// The scene's own target over the whole frame: a quad of two triangles from the vertex id.
-const char* const stretchVertex = R"(#version 330 core
-out vec2 uv;
-void main() {
-    vec2 p = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
-    uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-const char* const stretchFragment = R"(#version 330 core
-in vec2 uv;
-out vec4 color;
-uniform sampler2D uScene;
-void main() { color = texture(uScene, uv); }
-)";
 
 // Automatically, a CPU rasteriser draws the scene at half size in a drawable of more than twice
 // the default window's pixels: it spends most of a frame on the scene's pixels and triangles.
@@ -148,8 +131,6 @@ Window::Window(const WindowOptions& options) {
         scene = std::make_unique<SceneRenderer>();
         ui = std::make_unique<UiRenderer>(options.fontPath);
         effects = std::make_unique<ImageEffectRenderer>();
-        stretch = std::make_unique<GlProgram>("scene stretch", stretchVertex, stretchFragment);
-        glGenVertexArrays(1, &stretchVao);
     } catch (...) {
         Destroy();
         throw;
@@ -185,9 +166,6 @@ void Window::Destroy() {
         effects.reset();
         ui.reset();
         scene.reset();
-        stretch.reset();
-        glDeleteVertexArrays(1, &stretchVao);
-        stretchVao = 0;
         ReleaseTargets();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
         context = nullptr;
@@ -396,19 +374,6 @@ void Window::EnsureTargets() {
     targetHeight = h;
 }
 
-void Window::CopyScene() {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(stretch->Id());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneColor);
-    glBindVertexArray(stretchVao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 void Window::Render(const Scene& s) {
     const auto start = std::chrono::steady_clock::now();
     UpdateScreen();
@@ -441,7 +406,7 @@ void Window::Render(const Scene& s) {
         scene->Draw(s, *camera);
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, w, h);
-        CopyScene();
+        effects->CopyTexture(sceneColor);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, w, h);

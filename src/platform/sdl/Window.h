@@ -17,7 +17,6 @@ namespace platform::sdl {
 
 class AudioDevice;
 class HapticDevice;
-class GlProgram;
 class ImageEffectRenderer;
 class SceneRenderer;
 class UiRenderer;
@@ -124,8 +123,6 @@ private:
     bool software = false;
     bool windowDepth = true; // whether the window's own frame has a depth buffer
     unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-    std::unique_ptr<GlProgram> stretch;
-    unsigned stretchVao = 0;
     int sceneWidth = 0, sceneHeight = 0;
     bool sceneTargetRefused = false; // the driver could not make it: not asked again
     bool rendered = false;
@@ -138,7 +135,6 @@ private:
     int ClampSamples(int wanted) const;
     void ReleaseTargets();
     bool EnsureSceneTarget(int width, int height);
-    void CopyScene(); // the scene's own target over the bound frame
 };
 
 } // namespace platform::sdl
