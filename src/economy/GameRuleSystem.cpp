@@ -97,10 +97,6 @@ platform::Rect Footprint(const MoneyEffectComponent& effect) {
     return {centre.x - ink.x * 0.5f, centre.y - ink.y * 0.5f, ink.x, ink.y};
 }
 
-bool Overlap(const platform::Rect& a, const platform::Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 void ShowButton(AreaMoveButton* button, bool shown) {
     if (button && button->gameObject) button->gameObject->SetActive(shown);
 }
@@ -283,7 +279,7 @@ GameRuleSystem::ShownPopUp* GameRuleSystem::PlaceClearOfShownPopUps(MoneyEffectC
         const platform::Rect mine = Footprint(effect);
         for (ShownPopUp& shown : shownPopUps) {
             const platform::Rect theirs = Footprint(*shown.effect);
-            if (!Overlap(mine, theirs)) continue;
+            if (!mine.Overlaps(theirs)) continue;
             if (!firstInTheWay) firstInTheWay = &shown;
             root.anchoredPosition.y += (theirs.y + theirs.height + popUpGap * ppu - mine.y) / ppu;
             moved = true;

@@ -299,21 +299,13 @@ void UiRenderer::AddText(const Text& text, const Rect& rect, float alpha, float 
     AddPiece(k == 1.0f ? Kind::CrispText : Kind::Text, texture, first, stagedGlyphs.size());
 }
 
-namespace {
-
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-} // namespace
-
 void UiRenderer::Arrange() {
     // Each element goes one layer above the highest earlier element it overlaps; inside a layer
     // nothing overlaps, so its pieces may be drawn in any order.
     layers.assign(bounds.size(), 0);
     for (size_t i = 0; i < bounds.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (layers[j] >= layers[i] && Overlap(bounds[i], bounds[j])) layers[i] = layers[j] + 1;
+            if (layers[j] >= layers[i] && bounds[i].Overlaps(bounds[j])) layers[i] = layers[j] + 1;
     order.resize(pieces.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;

@@ -9,6 +9,10 @@ struct Rect {
     bool Contains(float px, float py) const {
         return px >= x && px < x + width && py >= y && py < y + height;
     }
+    // Whether the two share any area (touching edges do not).
+    bool Overlaps(const Rect& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
 
     template <class V>
     void Fields(V& v) {

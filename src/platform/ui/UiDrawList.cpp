@@ -44,10 +44,6 @@ void Visit(SceneObject& o, int sortingOrder, std::vector<UiElement>& out) {
         Visit(*o.transform.children[i]->gameObject, sortingOrder, out);
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 // Of the world labels that hide when crowded, drops each that would overlap one nearer the camera
 // or a label that always shows (a spot's name, a price).
 void HideCrowdedLabels(std::vector<UiElement>& out) {
@@ -71,7 +67,7 @@ void HideCrowdedLabels(std::vector<UiElement>& out) {
                      [](const Label& a, const Label& b) { return a.depth < b.depth; });
     std::vector<bool> hidden(out.size(), false);
     for (const Label& l : labels) {
-        if (std::any_of(shown.begin(), shown.end(), [&](const Rect& r) { return Overlap(r, l.ink); }))
+        if (std::any_of(shown.begin(), shown.end(), [&](const Rect& r) { return r.Overlaps(l.ink); }))
             hidden[l.index] = true;
         else
             shown.push_back(l.ink);
