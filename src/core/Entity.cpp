@@ -33,8 +33,8 @@ std::uint16_t Entity::CapacityFor(std::size_t componentCapacity) {
     return static_cast<std::uint16_t>(std::min(componentCapacity, typeCount));
 }
 
-Entity::Entity(std::size_t componentCapacity)
-    : Entity((RequireNumbering(), CapacityFor(componentCapacity)), nullptr) {}
+// Before ECSDefinition::Init the constructor below throws, whatever the capacity.
+Entity::Entity(std::size_t componentCapacity) : Entity(CapacityFor(componentCapacity), nullptr) {}
 
 // With a null block the entity makes its own.
 Entity::Entity(std::uint16_t capacity, void* block) {

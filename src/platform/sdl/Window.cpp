@@ -65,10 +65,19 @@ void ShareRasterWorkFinely() {
     setenv("LP_NUM_THREADS", std::to_string(4 * cores).c_str(), 0);
 }
 
-// Automatically, a CPU rasteriser draws the scene at half size in a drawable of more than twice
-// the default window's pixels: it spends most of a frame on the scene's pixels and triangles.
-constexpr long autoScaleAbovePixels = 2L * 540 * 960;
 constexpr float minSceneScale = 0.25f;
+
+// The scale a scene is drawn at: the one chosen (0.25 to 1), or automatically half size for a
+// CPU rasteriser in a drawable of more than twice the default window's pixels, which spends
+// most of a frame on the scene's pixels and triangles.
+float SceneScaleFor(float chosen, long pixels, bool software) {
+    if (chosen > 0.0f) return chosen;
+    return software && pixels > 2L * 540 * 960 ? 0.5f : 1.0f;
+}
+
+float ClampedSceneScale(float scale) {
+    return std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, minSceneScale, 1.0f) : 0.0f;
+}
 
 bool HasDisplayServer() {
     const char* x = std::getenv("DISPLAY");
@@ -91,10 +100,11 @@ Window::Window(const WindowOptions& options) {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // Multisampling lives in our own targets. A frame with nothing to read back or resolve is
         // drawn straight into the window, which then needs depth; a window expected to draw its
-        // scene scaled has none (see Render).
+        // scene scaled has none (see Render). Which renderer draws is known only once the
+        // context is made: until then a CPU rasteriser is assumed.
+        sceneScale = ClampedSceneScale(options.sceneScale);
         const long pixels = static_cast<long>(std::max(options.width, 1)) * std::max(options.height, 1);
-        const bool scaledLikely = (options.sceneScale > 0.0f && options.sceneScale < 1.0f) ||
-                                  (!(options.sceneScale > 0.0f) && pixels > autoScaleAbovePixels);
+        const bool scaledLikely = SceneScaleFor(sceneScale, pixels, true) < 1.0f;
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, scaledLikely ? 0 : 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
@@ -123,7 +133,6 @@ Window::Window(const WindowOptions& options) {
         software = SoftwareRenderer();
         int depthBits = 0;
         windowDepth = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits > 0;
-        SetSceneScale(options.sceneScale);
         requestedSamples = ClampSamples(options.msaaSamples);
 
         UpdateScreen();
@@ -238,32 +247,35 @@ bool Window::PumpEvents() {
 }
 
 void Window::ReleaseTargets() {
-    const GLuint fbos[] = {msaaFbo, resolveFbo, sceneFbo};
-    const GLuint buffers[] = {msaaColor, msaaDepth, resolveColor, resolveDepth, sceneDepth};
-    glDeleteFramebuffers(3, fbos);
-    glDeleteRenderbuffers(5, buffers);
-    glDeleteTextures(1, &sceneColor);
+    const GLuint fbos[] = {msaaFbo, resolveFbo};
+    const GLuint buffers[] = {msaaColor, msaaDepth, resolveColor, resolveDepth};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(4, buffers);
     msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    targetWidth = targetHeight = 0;
+    ReleaseSceneTarget();
+}
+
+void Window::ReleaseSceneTarget() {
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteRenderbuffers(1, &sceneDepth);
+    glDeleteTextures(1, &sceneColor);
     sceneFbo = sceneColor = sceneDepth = 0;
-    targetWidth = targetHeight = sceneWidth = sceneHeight = 0;
+    sceneWidth = sceneHeight = 0;
 }
 
 void Window::SetSceneScale(float scale) {
-    sceneScale = std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, minSceneScale, 1.0f) : 0.0f;
+    sceneScale = ClampedSceneScale(scale);
 }
 
 float Window::EffectiveSceneScale(int width, int height) const {
-    if (sceneScale > 0.0f) return sceneScale;
-    const long pixels = static_cast<long>(width) * height;
-    return software && pixels > autoScaleAbovePixels ? 0.5f : 1.0f;
+    return SceneScaleFor(sceneScale, static_cast<long>(width) * height, software);
 }
 
 bool Window::EnsureSceneTarget(int width, int height) {
     if (sceneFbo && width == sceneWidth && height == sceneHeight) return true;
     if (sceneTargetRefused) return false;
-    glDeleteFramebuffers(1, &sceneFbo);
-    glDeleteRenderbuffers(1, &sceneDepth);
-    glDeleteTextures(1, &sceneColor);
+    ReleaseSceneTarget();
     glGenFramebuffers(1, &sceneFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     // Colour in a texture, which the stretch samples.
@@ -287,11 +299,7 @@ bool Window::EnsureSceneTarget(int width, int height) {
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
-        glDeleteFramebuffers(1, &sceneFbo);
-        glDeleteRenderbuffers(1, &sceneDepth);
-        glDeleteTextures(1, &sceneColor);
-        sceneFbo = sceneColor = sceneDepth = 0;
-        sceneWidth = sceneHeight = 0;
+        ReleaseSceneTarget();
         sceneTargetRefused = true;
         Log::Warning("OpenGL: cannot make a " + std::to_string(width) + " x " + std::to_string(height) +
                      " target for the scene; drawing it at the window's size" +

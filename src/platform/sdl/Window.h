@@ -135,6 +135,7 @@ private:
     int ClampSamples(int wanted) const;
     void ReleaseTargets();
     bool EnsureSceneTarget(int width, int height);
+    void ReleaseSceneTarget();
 };
 
 } // namespace platform::sdl
