@@ -262,6 +262,73 @@ TEST_F(Render, ShadowBlobDarkensTheGroundUnderACaster) {
     EXPECT_TRUE(Near(ground_at(shot, aside), plain));
 }
 
+// Round parts small on screen are drawn coarser: their outline stays within a pixel and a half
+// of a finely divided sphere's at every size, and a plane covers its whole square, lit evenly.
+TEST_F(Render, CoarseRoundPartsKeepTheirOutlineAndAPlaneItsSquare) {
+    AddCameraAndLight();
+    Mesh fine = Mesh::Sphere(64); // a data mesh: drawn as it is
+    MeshRenderer* reference = AddBox({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
+    reference->mesh = &fine;
+    MeshRenderer* sphere = AddBox({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
+    sphere->primitive = PrimitiveType::Sphere;
+    const auto covered = [&](const Texture2D& t) {
+        std::vector<char> mask(static_cast<size_t>(t.width * t.height));
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x)
+                mask[static_cast<size_t>(y * t.width + x)] = !Near(Pixel(t, x, y), Bytes(background));
+        return mask;
+    };
+    // Whether a pixel within `reach` of (x, y) is set.
+    const auto anyNear = [&](const std::vector<char>& mask, int x, int y, int reach, char value) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int px = std::clamp(x + dx, 0, W() - 1), py = std::clamp(y + dy, 0, H() - 1);
+                if (mask[static_cast<size_t>(py * W() + px)] == value) return true;
+            }
+        return false;
+    };
+    for (float scale : {0.08f, 0.2f, 0.5f, 1.2f, 3.0f}) {
+        reference->transform->localScale = sphere->transform->localScale = glm::vec3(scale);
+        reference->enabled = true;
+        sphere->enabled = false;
+        const std::vector<char> want = covered(Frame());
+        reference->enabled = false;
+        sphere->enabled = true;
+        const std::vector<char> got = covered(Frame());
+        int strays = 0;
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x) {
+                const char g = got[static_cast<size_t>(y * W() + x)],
+                           w = want[static_cast<size_t>(y * W() + x)];
+                // A pixel that differs has the other outline within two pixels.
+                if (g != w && !anyNear(g ? want : got, x, y, 2, 1)) ++strays;
+            }
+        EXPECT_EQ(strays, 0) << "scale " << scale;
+        EXPECT_GT(std::count(got.begin(), got.end(), 1), 0) << "scale " << scale;
+    }
+
+    sphere->enabled = false;
+    SceneObject* top = scene.CreateObject("top");
+    top->transform.localPosition = {0, 10, 0};
+    top->transform.localRotation = Euler(90, 0, 0); // looking down
+    Camera* above = top->AddBehaviour<Camera>();
+    above->backgroundColor = background;
+    camera->enabled = false;
+    MeshRenderer* plane = AddBox({0, 0, 0}, {0.5f, 1, 0.5f}, {0.8f, 0.3f, 0.2f, 1}); // 5 x 5
+    plane->primitive = PrimitiveType::Plane;
+    const Texture2D shot = Frame();
+    const glm::ivec4 middle = Pixel(shot, W() / 2, H() / 2);
+    EXPECT_FALSE(Near(middle, Bytes(background)));
+    for (glm::vec3 corner :
+         {glm::vec3(-2.4f, 0, -2.4f), glm::vec3(2.4f, 0, 2.4f), glm::vec3(-2.4f, 0, 2.4f)}) {
+        const glm::vec3 p = above->WorldToScreenPoint(corner);
+        EXPECT_TRUE(Near(Pixel(shot, int(p.x), int(p.y)), middle, 1)) << corner.x << " " << corner.z;
+        const glm::vec3 out = above->WorldToScreenPoint(corner * 1.1f);
+        EXPECT_TRUE(Near(Pixel(shot, int(out.x), int(out.y)), Bytes(background)))
+            << corner.x << " " << corner.z;
+    }
+}
+
 TEST_F(Render, DataMeshesWithoutNormalsDrawAndFollowTheirRevision) {
     AddCameraAndLight();
     Mesh mesh;

@@ -85,11 +85,11 @@ constexpr float shadowReach = 1.2f;
 // Meshes no renderer drew for this many frames give their GPU buffers back.
 constexpr long evictAfterFrames = 300;
 // Segments of the coarser round meshes, and the most a silhouette may stray from the finest
-// mesh's, in pixels: about a pixel, so the picture stays the same while the triangles, which a
-// software rasteriser pays for one by one (and shades in blocks of 4 x 4 pixels however little
-// of a block they cover), drop to a sixth for the small things.
-constexpr std::array<int, 4> lodSegments = {6, 8, 12, 16};
-constexpr float lodMaxErrorPixels = 1.0f;
+// mesh's, in pixels: a pixel and a half, so the picture stays the same while the triangles,
+// which a software rasteriser pays for one by one (and shades in blocks of 4 x 4 pixels however
+// little of a block they cover), drop to a twentieth for the smallest (a worker's eyes, a coin).
+constexpr std::array<int, 5> lodSegments = {4, 6, 8, 12, 16};
+constexpr float lodMaxErrorPixels = 1.5f;
 
 } // namespace
 
@@ -138,6 +138,13 @@ SceneRenderer::SceneRenderer()
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < PrimitiveTypeCount; ++i)
         Upload(primitives[static_cast<size_t>(i)], Mesh::Primitive(static_cast<PrimitiveType>(i)));
+    // The plane's grid of cells is for vertex effects this renderer has none of: lit per vertex
+    // under one far light, its 200 triangles shade exactly as its 2 corners' do.
+    Mesh plane;
+    plane.vertices = {{-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    plane.normals.assign(4, glm::vec3(0.0f, 1.0f, 0.0f));
+    plane.triangles = {0, 3, 2, 0, 2, 1}; // the grid's winding
+    Upload(primitives[static_cast<size_t>(PrimitiveType::Plane)], plane);
     for (size_t l = 0; l < lodSegments.size(); ++l) {
         Upload(roundLods[0][l], Mesh::Sphere(lodSegments[l]));
         Upload(roundLods[1][l], Mesh::Capsule(lodSegments[l]));
@@ -291,10 +298,30 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
     opaque.clear();
     blended.clear();
     blobs.clear();
-    for (SceneBehaviour* b : scene.WithRole(meshRendererRole)) {
-        const auto* r = static_cast<const MeshRenderer*>(b);
+    // The parts of a body are registered one after the other under one parent: its world matrix
+    // is worked out once for them all rather than along the whole chain for each.
+    const Transform* lastParent = nullptr;
+    glm::mat4 lastParentWorld(1.0f);
+    const std::vector<SceneBehaviour*>& renderers = scene.WithRole(meshRendererRole);
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        // Most renderers are off screen and each is a chain of objects scattered over the heap:
+        // fetching a few ahead overlaps their misses (a prefetch never faults).
+        if (i + 8 < renderers.size()) __builtin_prefetch(renderers[i + 8]);
+        if (i + 4 < renderers.size()) {
+            const SceneBehaviour* ahead = renderers[i + 4];
+            __builtin_prefetch(ahead->gameObject);
+            __builtin_prefetch(ahead->transform);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->transform) + 64);
+        }
+        const auto* r = static_cast<const MeshRenderer*>(renderers[i]);
         if (!r->IsActiveAndEnabled()) continue;
-        const glm::mat4 model = r->transform->LocalToWorldMatrix();
+        const Transform* parent = r->transform->parent;
+        if (parent && parent != lastParent) {
+            lastParent = parent;
+            lastParentWorld = parent->LocalToWorldMatrix();
+        }
+        const glm::mat4 model =
+            parent ? lastParentWorld * r->transform->LocalMatrix() : r->transform->LocalMatrix();
         const Bounds bounds = TransformBounds(model, r->GetMesh().bounds);
         if (r->castShadow && r->color.w > 0.0f) AddShadowBlob(*r, bounds, frustum, eye);
         if (r->color.w <= 0.0f || !frustum.Sees(bounds)) continue;

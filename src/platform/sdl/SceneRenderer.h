@@ -77,8 +77,8 @@ private:
     GLuint instanceBuffer = 0;
     std::array<GpuMesh, PrimitiveTypeCount> primitives;
     // Coarser round primitives for small on screen, finest first; the full ones come after.
-    // [sphere, capsule, cylinder, cone][6, 8, 12, 16 segments]
-    std::array<std::array<GpuMesh, 4>, 4> roundLods;
+    // [sphere, capsule, cylinder, cone][4, 6, 8, 12, 16 segments]
+    std::array<std::array<GpuMesh, 5>, 4> roundLods;
     float pixelsPerUnit = 0.0f; // screen pixels per world unit at view depth 1
     GpuMesh blobQuad;
     std::unordered_map<const Mesh*, GpuMesh> dataMeshes;
