@@ -575,6 +575,39 @@ TEST_F(Render, MissingFontSkipsTextsOnly) {
     EXPECT_TRUE(Near(Pixel(shot, 5, 5), Bytes({0, 1, 0, 1})));
 }
 
+// A frame drawn straight into the window goes on screen once, before the next one draws over it,
+// however the pacing goes (on a CPU rasteriser it may go a frame late); a frame read back goes at
+// once, after any still waiting.
+TEST_F(Render, EveryFrameGoesOnScreenOnceInItsTurn) {
+    AddCameraAndLight();
+    window->SetMsaaSamples(0);
+    platform::ScreenCapture::keepFrames = false;
+    const int pace = platform::Time::targetFrameRate;
+    const long before = window->FramesShown();
+    long presented = 0;
+    for (int target : {0, 60, 100000}) { // unpaced, paced, paced past any frame's speed
+        platform::Time::targetFrameRate = target;
+        for (int i = 0; i < 3; ++i) {
+            window->Render(scene);
+            window->Present();
+            ++presented;
+            EXPECT_EQ(window->FramesShown() - before + (window->FramePending() ? 1 : 0), presented)
+                << "target " << target;
+        }
+    }
+    // Nothing new drawn: the waiting frame goes, or else the last one again.
+    if (!window->FramePending()) ++presented;
+    window->Present();
+    EXPECT_FALSE(window->FramePending());
+    EXPECT_EQ(window->FramesShown() - before, presented);
+    platform::ScreenCapture::keepFrames = true;
+    window->Render(scene);
+    window->Present();
+    EXPECT_FALSE(window->FramePending());
+    EXPECT_EQ(window->FramesShown() - before, presented + 1);
+    platform::Time::targetFrameRate = pace;
+}
+
 TEST_F(Render, CaptureOutlivesPresentAndScreenshotsAreUpright) {
     AddCameraAndLight();
     camera->backgroundColor = {0.1f, 0.2f, 0.3f, 0.0f}; // transparent, as captures with alpha want

@@ -278,15 +278,25 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& rendere
 }
 
 void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
-    ++frame;
-    const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
+    Prepare(scene, camera, viewport[3]);
+    DrawPrepared(scene);
+}
+
+void SceneRenderer::Prepare(const Scene& scene, const Camera& camera, int viewportHeight) {
+    ++frame;
     const glm::mat4 projection = camera.ProjectionMatrix();
-    pixelsPerUnit = 0.5f * static_cast<float>(viewport[3]) * std::abs(projection[1][1]);
-    CollectItems(scene, viewProj, camera.transform->GetPosition());
+    preparedViewProj = projection * camera.ViewMatrix();
+    pixelsPerUnit = 0.5f * static_cast<float>(viewportHeight) * std::abs(projection[1][1]);
+    CollectItems(scene, preparedViewProj, camera.transform->GetPosition());
     UploadInstances();
-    UseProgram(scene, viewProj);
+}
+
+void SceneRenderer::DrawPrepared(const Scene& scene) {
+    // The draws point at it as the bound array buffer; other work may have bound another since.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    UseProgram(scene, preparedViewProj);
     DrawOpaquePass();
     DrawBlendedPass();
     lastDrawCount = static_cast<int>(opaque.size() + blended.size() + blobs.size());

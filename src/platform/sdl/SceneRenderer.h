@@ -39,6 +39,10 @@ public:
 
     // Into the bound framebuffer, depth testing against what it holds.
     void Draw(const Scene& scene, const Camera& camera);
+    // Draw in two steps: Prepare gathers and uploads the frame's instances for a viewport
+    // `viewportHeight` pixels high (no drawing), DrawPrepared draws them into the bound framebuffer.
+    void Prepare(const Scene& scene, const Camera& camera, int viewportHeight);
+    void DrawPrepared(const Scene& scene);
 
     int LastDrawCount() const { return lastDrawCount; }
 
@@ -87,6 +91,7 @@ private:
     std::vector<Instance> instances;
     long frame = 0;
     int lastDrawCount = 0;
+    glm::mat4 preparedViewProj{1.0f};
 
     void Upload(GpuMesh& gpu, const Mesh& mesh);
     static void Release(GpuMesh& gpu);

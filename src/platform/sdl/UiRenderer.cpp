@@ -338,6 +338,15 @@ void UiRenderer::Arrange() {
 }
 
 void UiRenderer::Draw(const Scene& scene, int width, int height) {
+    Prepare(scene);
+    DrawPrepared(width, height);
+}
+
+void UiRenderer::DrawPrepared(int width, int height) {
+    if (!runs.empty()) Submit(width, height);
+}
+
+void UiRenderer::Prepare(const Scene& scene) {
     const std::vector<UiElement> elements = UiDrawList::Build(scene);
     quads.clear();
     stagedQuads.clear();
@@ -378,7 +387,6 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
     }
     Arrange();
     lastDrawCalls = static_cast<int>(runs.size());
-    if (!runs.empty()) Submit(width, height);
 }
 
 void UiRenderer::Submit(int width, int height) {

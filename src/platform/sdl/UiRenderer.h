@@ -36,6 +36,10 @@ public:
 
     // Into the bound framebuffer of `width` x `height` pixels (the Screen).
     void Draw(const Scene& scene, int width, int height);
+    // Draw in two steps: Prepare works out the frame's quads from the scene (it may upload new
+    // glyphs but draws nothing), DrawPrepared draws them.
+    void Prepare(const Scene& scene);
+    void DrawPrepared(int width, int height);
 
     bool HasFont() const { return font != nullptr; }
     int LastDrawCalls() const { return lastDrawCalls; }

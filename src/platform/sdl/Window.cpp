@@ -401,6 +401,15 @@ void Window::Render(const Scene& s) {
     const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
     const bool ownTarget =
         camera && (sw < w || sh < h || (direct && !windowDepth)) && EnsureSceneTarget(sw, sh);
+    const bool withDepth = ownTarget || !direct || windowDepth;
+    // Without depth anywhere (the scene's target could not be made) the scene is left out rather
+    // than drawn with its faces in the wrong order.
+    const bool drawScene = camera && withDepth;
+    // What needs no drawing is worked out while the last frame may still be on the rasteriser's
+    // threads (see Present); that frame is shown just before this one's first drawing.
+    if (drawScene) scene->Prepare(s, *camera, ownTarget ? sh : h);
+    ui->Prepare(s);
+    ShowPendingFrame();
     const glm::vec4 background = camera ? camera->backgroundColor : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -411,22 +420,20 @@ void Window::Render(const Scene& s) {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(0, 0, sw, sh);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene->Draw(s, *camera);
+        scene->DrawPrepared(s);
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, w, h);
         effects->CopyTexture(sceneColor);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, w, h);
-        const bool withDepth = !direct || windowDepth;
         glClear(GL_COLOR_BUFFER_BIT | (withDepth ? GL_DEPTH_BUFFER_BIT : 0));
-        // Without depth anywhere (the scene's target could not be made) the scene is left out
-        // rather than drawn with its faces in the wrong order.
-        if (camera && withDepth) scene->Draw(s, *camera);
+        if (drawScene) scene->DrawPrepared(s);
     }
     if (direct) {
-        ui->Draw(s, w, h);
+        ui->DrawPrepared(w, h);
         rendered = false;
+        presentLater = software;
         lastRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return;
     }
@@ -441,7 +448,7 @@ void Window::Render(const Scene& s) {
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo ? msaaFbo : resolveFbo);
         glViewport(0, 0, w, h);
     }
-    ui->Draw(s, w, h);
+    ui->DrawPrepared(w, h);
 
     if (msaaFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
@@ -459,13 +466,28 @@ void Window::Render(const Scene& s) {
 }
 
 void Window::Present() {
-    SDL_GL_SwapWindow(window);
+    GLsync drawn = nullptr;
+    if (presentLater) {
+        // A CPU rasteriser's threads draw the frame from here on, while this thread paces or goes
+        // on to the next frame; it is shown once drawn, at the latest as the next one starts
+        // drawing. A frame read back is shown at once.
+        presentLater = false;
+        glFlush();
+        framePending = true;
+        drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    } else if (framePending) {
+        ShowPendingFrame();
+    } else {
+        SDL_GL_SwapWindow(window);
+        ++framesShown;
+    }
     lastPaceSeconds = 0.0;
     using Clock = std::chrono::steady_clock;
     const int target = Time::targetFrameRate;
     // With vsync the display paces; sleep only for a target well below its rate.
     if (target <= 0 || (vsync && target * 10 >= refreshRate * 9)) {
         nextFrame = {};
+        if (drawn) glDeleteSync(drawn);
         return;
     }
     const auto period =
@@ -476,9 +498,28 @@ void Window::Present() {
     if (nextFrame <= now) {
         nextFrame = now;
     } else {
-        std::this_thread::sleep_until(nextFrame);
-        lastPaceSeconds = std::chrono::duration<double>(Clock::now() - now).count();
+        // The rasteriser's work is the frame's, not idle time: the pace starts when it is done,
+        // and then the frame is shown. Not done by the next frame's time, it overlaps that one.
+        if (drawn) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(nextFrame - now).count();
+            const GLenum waited =
+                glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, static_cast<GLuint64>(left));
+            if (waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED) ShowPendingFrame();
+        }
+        const auto idleFrom = Clock::now();
+        if (idleFrom < nextFrame) {
+            std::this_thread::sleep_until(nextFrame);
+            lastPaceSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
+        }
     }
+    if (drawn) glDeleteSync(drawn);
+}
+
+void Window::ShowPendingFrame() {
+    if (!framePending) return;
+    framePending = false;
+    SDL_GL_SwapWindow(window);
+    ++framesShown;
 }
 
 Texture2D Window::Capture() const {

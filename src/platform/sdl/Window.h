@@ -62,7 +62,9 @@ public:
     // user interface on top; then writes the screenshots asked for (ScreenCapture) from it.
     void Render(const Scene& scene);
     // Shows the frame and paces: vsync where the driver offers it, else sleeping to
-    // Time::targetFrameRate when that is above 0.
+    // Time::targetFrameRate when that is above 0. On a CPU rasteriser a frame drawn straight into
+    // the window is only handed to the rasteriser's threads here, and shown as the next Render
+    // begins to draw, so that they finish it while the game updates and prepares the next one.
     void Present();
 
     // The last rendered frame, rows bottom to top, alpha as drawn (the camera's background
@@ -88,6 +90,9 @@ public:
     double LastRenderSeconds() const { return lastRenderSeconds; }
     // How long the last Present waited to hold the target frame rate: idle time, not work.
     double LastPaceSeconds() const { return lastPaceSeconds; }
+    // Frames put on screen so far, and whether the last one presented is still to be shown.
+    long FramesShown() const { return framesShown; }
+    bool FramePending() const { return framePending; }
     // The 3D scene's share of the drawable's width and height, 0.25 to 1, or 0 for automatic (see
     // WindowOptions). Below 1 the scene is drawn into a smaller target and stretched over the
     // frame; the user interface stays at full resolution over it.
@@ -126,10 +131,14 @@ private:
     int sceneWidth = 0, sceneHeight = 0;
     bool sceneTargetRefused = false; // the driver could not make it: not asked again
     bool rendered = false;
+    bool presentLater = false; // the last frame went straight into the window on a CPU rasteriser
+    bool framePending = false; // flushed by Present, not shown yet
+    long framesShown = 0;
     double lastRenderSeconds = 0.0, lastPaceSeconds = 0.0;
     std::chrono::steady_clock::time_point nextFrame{};
 
     void Destroy();
+    void ShowPendingFrame();
     void UpdateScreen();
     void EnsureTargets();
     int ClampSamples(int wanted) const;
