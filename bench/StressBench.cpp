@@ -218,6 +218,7 @@ void BM_StressDraw(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         window.Render(*game->engine->ActiveScene());
         window.Present();
+        window.ShowPendingFrame(); // the rasteriser's share, which the game overlaps with its update
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

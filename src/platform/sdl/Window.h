@@ -90,6 +90,9 @@ public:
     double LastRenderSeconds() const { return lastRenderSeconds; }
     // How long the last Present waited to hold the target frame rate: idle time, not work.
     double LastPaceSeconds() const { return lastPaceSeconds; }
+    // Shows a presented frame still on the rasteriser's threads, once they are done with it
+    // (see Present); nothing otherwise.
+    void ShowPendingFrame();
     // Frames put on screen so far, and whether the last one presented is still to be shown.
     long FramesShown() const { return framesShown; }
     bool FramePending() const { return framePending; }
@@ -138,7 +141,6 @@ private:
     std::chrono::steady_clock::time_point nextFrame{};
 
     void Destroy();
-    void ShowPendingFrame();
     void UpdateScreen();
     void EnsureTargets();
     int ClampSamples(int wanted) const;
