@@ -290,12 +290,15 @@ void SceneRenderer::Prepare(const Scene& scene, const Camera& camera, int viewpo
     preparedViewProj = projection * camera.ViewMatrix();
     pixelsPerUnit = 0.5f * static_cast<float>(viewportHeight) * std::abs(projection[1][1]);
     CollectItems(scene, preparedViewProj, camera.transform->GetPosition());
-    UploadInstances();
+    BuildInstances();
 }
 
 void SceneRenderer::DrawPrepared(const Scene& scene) {
-    // The draws point at it as the bound array buffer; other work may have bound another since.
+    // Uploaded here, not in Prepare: a CPU rasteriser waits for the frame still drawing from the
+    // buffer before it lets it be written. The draws point at it as the bound array buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
     UseProgram(scene, preparedViewProj);
     DrawOpaquePass();
     DrawBlendedPass();
@@ -480,7 +483,7 @@ void SceneRenderer::EvictUnusedMeshes() {
     }
 }
 
-void SceneRenderer::UploadInstances() {
+void SceneRenderer::BuildInstances() {
     instances.clear();
     const auto add = [this](const glm::mat4& model, const glm::vec4& color) {
         instances.push_back({model, color, glm::inverseTranspose(glm::mat3(model))});
@@ -495,9 +498,6 @@ void SceneRenderer::UploadInstances() {
     }
     for (const DrawItem& item : blended)
         add(item.model, item.color);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                 instances.data(), GL_STREAM_DRAW);
 }
 
 // Points the bound vertex array's instance attributes at instance `first` onwards; the instance

@@ -39,8 +39,9 @@ public:
 
     // Into the bound framebuffer, depth testing against what it holds.
     void Draw(const Scene& scene, const Camera& camera);
-    // Draw in two steps: Prepare gathers and uploads the frame's instances for a viewport
-    // `viewportHeight` pixels high (no drawing), DrawPrepared draws them into the bound framebuffer.
+    // Draw in two steps: Prepare gathers the frame's instances for a viewport `viewportHeight`
+    // pixels high (uploading only meshes new or changed), DrawPrepared uploads and draws them into
+    // the bound framebuffer.
     void Prepare(const Scene& scene, const Camera& camera, int viewportHeight);
     void DrawPrepared(const Scene& scene);
 
@@ -102,7 +103,7 @@ private:
     void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum,
                        const glm::vec3& eye);
     void MergeShadowBlobs();
-    void UploadInstances();
+    void BuildInstances();
     void UseProgram(const Scene& scene, const glm::mat4& viewProj);
     void DrawOpaquePass();
     void DrawBlendedPass();
