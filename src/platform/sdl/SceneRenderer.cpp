@@ -277,13 +277,6 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& rendere
     return &gpu;
 }
 
-void SceneRenderer::Draw(const Scene& scene, const Camera& camera) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    Prepare(scene, camera, viewport[3]);
-    DrawPrepared(scene);
-}
-
 void SceneRenderer::Prepare(const Scene& scene, const Camera& camera, int viewportHeight) {
     ++frame;
     const glm::mat4 projection = camera.ProjectionMatrix();

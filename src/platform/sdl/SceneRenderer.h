@@ -37,11 +37,10 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Into the bound framebuffer, depth testing against what it holds.
-    void Draw(const Scene& scene, const Camera& camera);
-    // Draw in two steps: Prepare gathers the frame's instances for a viewport `viewportHeight`
-    // pixels high (uploading only meshes new or changed), DrawPrepared uploads and draws them into
-    // the bound framebuffer.
+    // A frame in two steps, so that the first can run while the last frame is still being drawn:
+    // Prepare gathers the frame's instances for a viewport `viewportHeight` pixels high (uploading
+    // only meshes new or changed); DrawPrepared uploads them and draws them into the bound
+    // framebuffer, depth testing against what it holds.
     void Prepare(const Scene& scene, const Camera& camera, int viewportHeight);
     void DrawPrepared(const Scene& scene);
 
@@ -98,7 +97,7 @@ private:
     static void Release(GpuMesh& gpu);
     const GpuMesh* MeshFor(const MeshRenderer& renderer, const glm::mat4& model, float viewDepth);
 
-    // The steps of a frame's Draw, in order.
+    // The steps of a frame, in order.
     void CollectItems(const Scene& scene, const glm::mat4& viewProj, const glm::vec3& eye);
     void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum,
                        const glm::vec3& eye);

@@ -337,11 +337,6 @@ void UiRenderer::Arrange() {
     }
 }
 
-void UiRenderer::Draw(const Scene& scene, int width, int height) {
-    Prepare(scene);
-    DrawPrepared(width, height);
-}
-
 void UiRenderer::DrawPrepared(int width, int height) {
     if (!runs.empty()) Submit(width, height);
 }

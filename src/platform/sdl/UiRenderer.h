@@ -34,10 +34,10 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Into the bound framebuffer of `width` x `height` pixels (the Screen).
-    void Draw(const Scene& scene, int width, int height);
-    // Draw in two steps: Prepare works out the frame's quads from the scene (it may upload new
-    // glyphs but draws nothing), DrawPrepared draws them.
+    // A frame in two steps, so that the first can run while the last frame is still being drawn:
+    // Prepare works out the frame's quads from the scene (it may upload new glyphs but draws
+    // nothing); DrawPrepared draws them into the bound framebuffer of `width` x `height` pixels
+    // (the Screen).
     void Prepare(const Scene& scene);
     void DrawPrepared(int width, int height);
 

@@ -466,7 +466,6 @@ void Window::Render(const Scene& s) {
 }
 
 void Window::Present() {
-    GLsync drawn = nullptr;
     if (presentLater) {
         // A CPU rasteriser's threads draw the frame from here on, while this thread paces or goes
         // on to the next frame; it is shown once drawn, at the latest as the next one starts
@@ -474,12 +473,10 @@ void Window::Present() {
         presentLater = false;
         glFlush();
         framePending = true;
-        drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     } else if (framePending) {
         ShowPendingFrame();
     } else {
-        SDL_GL_SwapWindow(window);
-        ++framesShown;
+        Swap();
     }
     lastPaceSeconds = 0.0;
     using Clock = std::chrono::steady_clock;
@@ -487,7 +484,6 @@ void Window::Present() {
     // With vsync the display paces; sleep only for a target well below its rate.
     if (target <= 0 || (vsync && target * 10 >= refreshRate * 9)) {
         nextFrame = {};
-        if (drawn) glDeleteSync(drawn);
         return;
     }
     const auto period =
@@ -500,10 +496,12 @@ void Window::Present() {
     } else {
         // The rasteriser's work is the frame's, not idle time: the pace starts when it is done,
         // and then the frame is shown. Not done by the next frame's time, it overlaps that one.
-        if (drawn) {
+        if (framePending) {
+            const GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(nextFrame - now).count();
             const GLenum waited =
                 glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, static_cast<GLuint64>(left));
+            glDeleteSync(drawn);
             if (waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED) ShowPendingFrame();
         }
         const auto idleFrom = Clock::now();
@@ -512,12 +510,15 @@ void Window::Present() {
             lastPaceSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
         }
     }
-    if (drawn) glDeleteSync(drawn);
 }
 
 void Window::ShowPendingFrame() {
     if (!framePending) return;
     framePending = false;
+    Swap();
+}
+
+void Window::Swap() {
     SDL_GL_SwapWindow(window);
     ++framesShown;
 }

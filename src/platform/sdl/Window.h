@@ -63,8 +63,9 @@ public:
     void Render(const Scene& scene);
     // Shows the frame and paces: vsync where the driver offers it, else sleeping to
     // Time::targetFrameRate when that is above 0. On a CPU rasteriser a frame drawn straight into
-    // the window is only handed to the rasteriser's threads here, and shown as the next Render
-    // begins to draw, so that they finish it while the game updates and prepares the next one.
+    // the window is only handed to the rasteriser's threads here, so that they finish it while
+    // the game goes on: it is shown once they are done if the pace waits for them, else as the
+    // next Render begins to draw. The pace's sleep starts only after them.
     void Present();
 
     // The last rendered frame, rows bottom to top, alpha as drawn (the camera's background
@@ -126,10 +127,10 @@ private:
     unsigned msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     unsigned resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int targetWidth = 0, targetHeight = 0;
-    // The scaled scene's target, made when first needed.
-    float sceneScale = 0.0f;
+    float sceneScale = 0.0f; // as chosen; 0: automatic
     bool software = false;
     bool windowDepth = true; // whether the window's own frame has a depth buffer
+    // The scaled scene's target, made when first needed.
     unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
     bool sceneTargetRefused = false; // the driver could not make it: not asked again
@@ -141,6 +142,7 @@ private:
     std::chrono::steady_clock::time_point nextFrame{};
 
     void Destroy();
+    void Swap(); // puts the back buffer on screen
     void UpdateScreen();
     void EnsureTargets();
     int ClampSamples(int wanted) const;
