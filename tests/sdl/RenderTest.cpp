@@ -580,6 +580,12 @@ TEST_F(Render, MissingFontSkipsTextsOnly) {
 // once, after any still waiting.
 TEST_F(Render, EveryFrameGoesOnScreenOnceInItsTurn) {
     AddCameraAndLight();
+    // Enough to keep the rasteriser busy after each frame is handed over.
+    Mesh fine = Mesh::Sphere(64);
+    for (int i = 0; i < 200; ++i)
+        AddBox({static_cast<float>(i % 10) * 0.3f - 1.5f, static_cast<float>(i / 10) * 0.2f - 2.0f, 0.0f},
+               {1, 1, 1}, {1, 0.5f, 0.2f, 1})
+            ->mesh = &fine;
     window->SetMsaaSamples(0);
     platform::ScreenCapture::keepFrames = false;
     const int pace = platform::Time::targetFrameRate;
@@ -589,10 +595,18 @@ TEST_F(Render, EveryFrameGoesOnScreenOnceInItsTurn) {
         platform::Time::targetFrameRate = target;
         for (int i = 0; i < 3; ++i) {
             window->Render(scene);
+            // Marks the end of the frame's drawing: a frame counted as shown has been drawn, on
+            // every driver (off screen, a swap neither shows nor waits).
+            const GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             window->Present();
             ++presented;
             EXPECT_EQ(window->FramesShown() - before + (window->FramePending() ? 1 : 0), presented)
                 << "target " << target;
+            window->ShowPendingFrame();
+            GLint status = GL_UNSIGNALED;
+            glGetSynciv(drawn, GL_SYNC_STATUS, 1, nullptr, &status);
+            glDeleteSync(drawn);
+            EXPECT_EQ(status, GL_SIGNALED) << "target " << target << ": shown before it was drawn";
         }
     }
     // Nothing new drawn: the waiting frame goes, or else the last one again.

@@ -122,6 +122,7 @@ Window::Window(const WindowOptions& options) {
 
         // The offscreen driver "accepts" a swap interval but has no display to wait for.
         const bool offscreen = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
+        swapWaitsForDrawing = !offscreen;
         if (options.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0)
             vsync = SDL_GL_GetSwapInterval() == 1;
         if (!vsync) SDL_GL_SetSwapInterval(0);
@@ -520,6 +521,9 @@ void Window::ShowPendingFrame() {
 
 void Window::Swap() {
     SDL_GL_SwapWindow(window);
+    // A shown frame is a drawn one: otherwise the rasteriser may fall many frames behind unseen,
+    // and then whichever call must wait for it pays for them all.
+    if (!swapWaitsForDrawing) glFinish();
     ++framesShown;
 }
 

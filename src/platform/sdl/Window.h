@@ -129,7 +129,8 @@ private:
     int targetWidth = 0, targetHeight = 0;
     float sceneScale = 0.0f; // as chosen; 0: automatic
     bool software = false;
-    bool windowDepth = true; // whether the window's own frame has a depth buffer
+    bool windowDepth = true;         // whether the window's own frame has a depth buffer
+    bool swapWaitsForDrawing = true; // false off screen: a swap there neither shows nor waits
     // The scaled scene's target, made when first needed.
     unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
