@@ -145,7 +145,7 @@ TEST_F(Render, LitBoxInTheMiddleAndPanelInTheCorner) {
 TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
     AddCameraAndLight();
     const glm::vec4 color{0.8f, 0.3f, 0.2f, 1};
-    AddBox({0, 0, 0}, {2, 2, 2}, color);
+    MeshRenderer* big = AddBox({0, 0, 0}, {2, 2, 2}, color);
     AddBox({0.5f, 0, -1.5f}, {0.4f, 0.4f, 0.4f}, {0, 0, 1, 1}); // in front: depth must hold
     Panel(Canvas(), {11, 20}, {1, 40}, {0, 1, 0, 1});           // one pixel wide, at an odd column
     const glm::ivec4 lit = Bytes(glm::vec4(glm::vec3(color) * 0.7f, 1));
@@ -207,6 +207,26 @@ TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
         check(back, "into the window at " + std::to_string(scale));
         window->Present();
     }
+    // The scaled scene goes in turn into one of two targets, drawn while the last frame may still be
+    // on the rasteriser: each frame stretches its own.
+    window->SetSceneScale(0.5f);
+    platform::ScreenCapture::keepFrames = false;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec4 now = i % 2 ? glm::vec4(0.2f, 0.8f, 0.3f, 1) : color;
+        big->color = now;
+        window->Render(scene);
+        Texture2D back(W(), H());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W(), H(), GL_RGBA, GL_UNSIGNED_BYTE, back.pixels.data());
+        EXPECT_TRUE(
+            Near(Pixel(back, W() / 2 - 10, H() / 2 - 10), Bytes(glm::vec4(glm::vec3(now) * 0.7f, 1)), 4))
+            << "frame " << i;
+        window->Present();
+    }
+    platform::ScreenCapture::keepFrames = true;
+    big->color = color;
 
     // Automatic: full size in a small window; half size only for a CPU rasteriser in a big one.
     window->SetSceneScale(0.0f);

@@ -258,10 +258,10 @@ void Window::ReleaseTargets() {
 }
 
 void Window::ReleaseSceneTarget() {
-    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteFramebuffers(2, sceneFbo);
     glDeleteRenderbuffers(1, &sceneDepth);
-    glDeleteTextures(1, &sceneColor);
-    sceneFbo = sceneColor = sceneDepth = 0;
+    glDeleteTextures(2, sceneColor);
+    sceneFbo[0] = sceneFbo[1] = sceneColor[0] = sceneColor[1] = sceneDepth = 0;
     sceneWidth = sceneHeight = 0;
 }
 
@@ -274,30 +274,34 @@ float Window::EffectiveSceneScale(int width, int height) const {
 }
 
 bool Window::EnsureSceneTarget(int width, int height) {
-    if (sceneFbo && width == sceneWidth && height == sceneHeight) return true;
+    if (sceneFbo[0] && width == sceneWidth && height == sceneHeight) return true;
     if (sceneTargetRefused) return false;
     ReleaseSceneTarget();
-    glGenFramebuffers(1, &sceneFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    // Colour in a texture, which the stretch samples.
-    glGenTextures(1, &sceneColor);
-    glBindTexture(GL_TEXTURE_2D, sceneColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // A CPU rasteriser filters a bilinear stretch slower than it draws the pixels saved; whole
-    // pixels doubled look clean enough at a phone's density.
-    const GLint filter = software ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    // One depth buffer for both: a scene's depth is done with once its own drawing is.
     glGenRenderbuffers(1, &sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenFramebuffers(2, sceneFbo);
+    glGenTextures(2, sceneColor);
+    bool complete = true;
+    for (int i = 0; i < 2; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo[i]);
+        // Colour in a texture, which the stretch samples.
+        glBindTexture(GL_TEXTURE_2D, sceneColor[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // A CPU rasteriser filters a bilinear stretch slower than it draws the pixels saved; whole
+        // pixels doubled look clean enough at a phone's density.
+        const GLint filter = software ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor[i], 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         ReleaseSceneTarget();
@@ -407,10 +411,10 @@ void Window::Render(const Scene& s) {
     // than drawn with its faces in the wrong order.
     const bool drawScene = camera && withDepth;
     // What needs no drawing is worked out while the last frame may still be on the rasteriser's
-    // threads (see Present); that frame is shown just before this one's first drawing.
+    // threads (see Present); that frame is shown just before this one's first drawing into the
+    // window.
     if (drawScene) scene->Prepare(s, *camera, ownTarget ? sh : h);
     ui->Prepare(s);
-    ShowPendingFrame();
     const glm::vec4 background = camera ? camera->backgroundColor : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -418,14 +422,20 @@ void Window::Render(const Scene& s) {
     glClearColor(background.x, background.y, background.z, background.w);
     glClearDepth(1.0);
     if (ownTarget) {
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        // Into the target the last frame does not read, and before that frame is shown: the
+        // scene's draws are taken in while the rasteriser's threads still work on it.
+        sceneTurn ^= 1;
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo[sceneTurn]);
         glViewport(0, 0, sw, sh);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene->DrawPrepared(s);
+        glFlush();
+        ShowPendingFrame();
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, w, h);
-        effects->CopyTexture(sceneColor);
+        effects->CopyTexture(sceneColor[sceneTurn]);
     } else {
+        ShowPendingFrame();
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, w, h);
         glClear(GL_COLOR_BUFFER_BIT | (withDepth ? GL_DEPTH_BUFFER_BIT : 0));

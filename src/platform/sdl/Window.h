@@ -132,7 +132,10 @@ private:
     bool windowDepth = true;         // whether the window's own frame has a depth buffer
     bool swapWaitsForDrawing = true; // false off screen: a swap there neither shows nor waits
     // The scaled scene's target, made when first needed.
-    unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    // Two colour targets in turn: the next frame's scene is drawn into one while the rasteriser
+    // may still be stretching the other over the last frame.
+    unsigned sceneFbo[2] = {}, sceneColor[2] = {}, sceneDepth = 0;
+    int sceneTurn = 0;
     int sceneWidth = 0, sceneHeight = 0;
     bool sceneTargetRefused = false; // the driver could not make it: not asked again
     bool rendered = false;
