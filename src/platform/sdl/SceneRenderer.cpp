@@ -342,7 +342,7 @@ void SceneRenderer::CollectItems(const Scene& scene, const glm::mat4& viewProj, 
     }
     // One draw per mesh; depth testing makes the order free for opaque meshes, and near to far
     // within a draw lets the rasteriser drop hidden pixels before shading them.
-    MergeShadowBlobs();
+    blobMerger.Merge(blobs);
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
     });
@@ -373,41 +373,6 @@ void SceneRenderer::AddShadowBlob(const MeshRenderer& r, const Bounds& bounds, c
     const Bounds blobBounds(at, glm::vec3(reach.x * 2.0f, 0.0f, reach.y * 2.0f));
     if (!frustum.Sees(blobBounds)) return;
     blobs.push_back({at, reach, shadowStrength * fade * std::min(r.color.w, 1.0f)});
-}
-
-namespace {
-
-// Whether the ellipse of `inner` lies inside that of `outer`: the corners of the box round the
-// inner one do.
-bool Contains(const SceneRenderer::Blob& outer, const SceneRenderer::Blob& inner) {
-    const glm::vec2 centre(inner.at.x - outer.at.x, inner.at.z - outer.at.z);
-    for (const glm::vec2 corner : {glm::vec2(1, 1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(-1, -1)}) {
-        const glm::vec2 p = (centre + corner * inner.reach) / outer.reach;
-        if (glm::dot(p, p) > 1.0f) return false;
-    }
-    return true;
-}
-
-} // namespace
-
-// A blob that lies wholly inside a larger one (a worker's head and arms over its body) is not
-// drawn: its darkness joins the larger blob's, as the two layers would have blended. Each blob
-// is a screenful of blended pixels at worst, and a body casts from every part.
-void SceneRenderer::MergeShadowBlobs() {
-    const auto outer = [](const Blob& b) { return std::max(b.reach.x, b.reach.y); };
-    std::sort(blobs.begin(), blobs.end(), [&](const Blob& a, const Blob& b) { return outer(a) > outer(b); });
-    size_t kept = 0;
-    for (size_t i = 0; i < blobs.size(); ++i) {
-        const Blob& blob = blobs[i];
-        Blob* container = nullptr;
-        for (size_t k = 0; k < kept && !container; ++k)
-            if (Contains(blobs[k], blob)) container = &blobs[k];
-        if (container)
-            container->alpha = 1.0f - (1.0f - container->alpha) * (1.0f - blob.alpha);
-        else
-            blobs[kept++] = blob;
-    }
-    blobs.resize(kept);
 }
 
 void SceneRenderer::UseProgram(const Scene& scene, const glm::mat4& viewProj) {

@@ -2,6 +2,7 @@
 
 #include "platform/render/PrimitiveType.h"
 #include "platform/sdl/GlProgram.h"
+#include "platform/sdl/ShadowBlobMerger.h"
 
 #include <array>
 #include <cstdint>
@@ -46,12 +47,7 @@ public:
 
     int LastDrawCount() const { return lastDrawCount; }
 
-    // A soft shadow on the ground: an ellipse about `at`.
-    struct Blob {
-        glm::vec3 at;
-        glm::vec2 reach; // half-axes along world x and z
-        float alpha;
-    };
+    using Blob = ShadowBlob;
 
 private:
     struct GpuMesh {
@@ -88,6 +84,7 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> dataMeshes;
     std::vector<DrawItem> opaque, blended;
     std::vector<Blob> blobs;
+    ShadowBlobMerger blobMerger;
     std::vector<Instance> instances;
     long frame = 0;
     int lastDrawCount = 0;
@@ -101,7 +98,6 @@ private:
     void CollectItems(const Scene& scene, const glm::mat4& viewProj, const glm::vec3& eye);
     void AddShadowBlob(const MeshRenderer& renderer, const Bounds& bounds, const Frustum& frustum,
                        const glm::vec3& eye);
-    void MergeShadowBlobs();
     void BuildInstances();
     void UseProgram(const Scene& scene, const glm::mat4& viewProj);
     void DrawOpaquePass();
