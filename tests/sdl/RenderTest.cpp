@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace platform;
@@ -640,6 +643,23 @@ TEST_F(Render, EveryFrameGoesOnScreenOnceInItsTurn) {
     EXPECT_FALSE(window->FramePending());
     EXPECT_EQ(window->FramesShown() - before, presented + 1);
     platform::Time::targetFrameRate = pace;
+}
+
+// The rasteriser's threads give way to the game's: they draw the frame it waits for anyway.
+TEST_F(Render, RasteriserThreadsYieldToTheGamesThread) {
+    if (!window->SoftwareRenderer()) GTEST_SKIP() << "no CPU rasteriser here";
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("llvmpipe", 0) != 0) continue;
+        ++threads;
+        const int nice =
+            getpriority(PRIO_PROCESS, static_cast<id_t>(std::stol(task.path().filename().string())));
+        EXPECT_EQ(nice, 19) << name;
+    }
+    EXPECT_GT(threads, 0);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 0) << "the game's own thread keeps its weight";
 }
 
 TEST_F(Render, CaptureOutlivesPresentAndScreenshotsAreUpright) {

@@ -18,12 +18,14 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -63,6 +65,22 @@ void ShareRasterWorkFinely() {
     const int cores = CPU_COUNT(&set);
     if (cores <= 0 || cores > 4) return;
     setenv("LP_NUM_THREADS", std::to_string(4 * cores).c_str(), 0);
+}
+
+// The rasteriser's threads draw the frame the game's thread made, which waits for them once its
+// own work is done; sharing the cores with it at the same weight, they took its core away for
+// whole time slices in the middle of an update (a 0.6 ms update took 9 ms in runs of frames). At
+// the lowest weight they give way to it at once and have the cores to themselves while it waits.
+// Linux names them "llvmpipe-N"; elsewhere this does nothing.
+void LetTheGameThreadGoFirst() {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("llvmpipe", 0) != 0) continue;
+        const auto tid = static_cast<id_t>(std::strtol(task.path().filename().c_str(), nullptr, 10));
+        if (tid > 0) setpriority(PRIO_PROCESS, tid, 19);
+    }
 }
 
 constexpr float minSceneScale = 0.25f;
@@ -132,6 +150,7 @@ Window::Window(const WindowOptions& options) {
 
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         software = SoftwareRenderer();
+        if (software) LetTheGameThreadGoFirst();
         int depthBits = 0;
         windowDepth = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits > 0;
         requestedSamples = ClampSamples(options.msaaSamples);
