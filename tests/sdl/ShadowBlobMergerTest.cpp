@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -88,5 +89,20 @@ TEST(ShadowBlobMerger, FindsWhatTryingEveryPairFinds) {
         const std::vector<ShadowBlob> want = ByEveryPair(blobs);
         merger.Merge(blobs);
         ExpectSame(blobs, want, count == 2 ? "few" : "crowd");
+    }
+}
+
+// A caster whose place is not a number (a broken transform) must not take the merge down.
+TEST(ShadowBlobMerger, APlaceThatIsNotANumberIsNoFault) {
+    ShadowBlobMerger merger;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const glm::vec3 odd : {glm::vec3(nan, 0, 0), glm::vec3(inf, 0, -inf)}) {
+        std::vector<ShadowBlob> blobs = {{{0, 0, 0}, {1, 1}, 0.5f},
+                                         {odd, {0.5f, 0.5f}, 0.5f},
+                                         {{3, 0, 3}, {1, 1}, 0.5f},
+                                         {{0, 0, 0}, {inf, 1}, 0.5f}};
+        merger.Merge(blobs);
+        EXPECT_GE(blobs.size(), 1u);
+        EXPECT_LE(blobs.size(), 4u);
     }
 }

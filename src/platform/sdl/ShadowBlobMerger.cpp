@@ -40,10 +40,13 @@ void ShadowBlobMerger::Merge(std::vector<ShadowBlob>& blobs) {
     const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(blobs.size()))), 1, 256);
     const glm::vec2 size = glm::max(high - low, glm::vec2(1e-4f));
     const glm::vec2 perCell = size / static_cast<float>(side);
+    // Clamped before the conversion: a caster whose place is not a number lands in the first cell.
+    const auto cell = [&](float at, float from, float per) {
+        const float f = (at - from) / per;
+        return f >= 0.0f ? (f < static_cast<float>(side) ? static_cast<int>(f) : side - 1) : 0;
+    };
     const auto cellOf = [&](float x, float z) {
-        const int cx = std::clamp(static_cast<int>(std::floor((x - low.x) / perCell.x)), 0, side - 1);
-        const int cz = std::clamp(static_cast<int>(std::floor((z - low.y) / perCell.y)), 0, side - 1);
-        return glm::ivec2(cx, cz);
+        return glm::ivec2(cell(x, low.x, perCell.x), cell(z, low.y, perCell.y));
     };
     cells.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
     for (auto& cell : cells)
