@@ -12,27 +12,16 @@ using platform::sdl::ShadowBlobMerger;
 
 namespace {
 
-float Outer(const ShadowBlob& b) {
-    return std::max(b.reach.x, b.reach.y);
-}
-
-bool Inside(const ShadowBlob& outer, const ShadowBlob& inner) {
-    const glm::vec2 centre(inner.at.x - outer.at.x, inner.at.z - outer.at.z);
-    for (const glm::vec2 corner : {glm::vec2(1, 1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(-1, -1)}) {
-        const glm::vec2 p = (centre + corner * inner.reach) / outer.reach;
-        if (glm::dot(p, p) > 1.0f) return false;
-    }
-    return true;
-}
-
-// Every kept blob tried in turn: the result the grid must give.
+// Every kept blob tried in turn, by the merger's own rule: the result the grid must give.
 std::vector<ShadowBlob> ByEveryPair(std::vector<ShadowBlob> blobs) {
-    std::stable_sort(blobs.begin(), blobs.end(),
-                     [](const ShadowBlob& a, const ShadowBlob& b) { return Outer(a) > Outer(b); });
+    std::stable_sort(blobs.begin(), blobs.end(), [](const ShadowBlob& a, const ShadowBlob& b) {
+        return ShadowBlobMerger::Outer(a) > ShadowBlobMerger::Outer(b);
+    });
     std::vector<ShadowBlob> kept;
     for (const ShadowBlob& blob : blobs) {
-        auto container =
-            std::find_if(kept.begin(), kept.end(), [&](const ShadowBlob& k) { return Inside(k, blob); });
+        auto container = std::find_if(kept.begin(), kept.end(), [&](const ShadowBlob& k) {
+            return ShadowBlobMerger::Contains(k, blob);
+        });
         if (container == kept.end())
             kept.push_back(blob);
         else

@@ -7,13 +7,16 @@ namespace platform::sdl {
 
 namespace {
 
-float Outer(const ShadowBlob& b) {
+// A blob filed under more cells than this is tested against every blob instead.
+constexpr int mostCellsFiled = 16;
+
+} // namespace
+
+float ShadowBlobMerger::Outer(const ShadowBlob& b) {
     return std::max(b.reach.x, b.reach.y);
 }
 
-// Whether the ellipse of `inner` lies inside that of `outer`: the corners of the box round the
-// inner one do.
-bool Contains(const ShadowBlob& outer, const ShadowBlob& inner) {
+bool ShadowBlobMerger::Contains(const ShadowBlob& outer, const ShadowBlob& inner) {
     const glm::vec2 centre(inner.at.x - outer.at.x, inner.at.z - outer.at.z);
     for (const glm::vec2 corner : {glm::vec2(1, 1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(-1, -1)}) {
         const glm::vec2 p = (centre + corner * inner.reach) / outer.reach;
@@ -21,11 +24,6 @@ bool Contains(const ShadowBlob& outer, const ShadowBlob& inner) {
     }
     return true;
 }
-
-// A blob filed under more cells than this is tested against every blob instead.
-constexpr int mostCellsFiled = 16;
-
-} // namespace
 
 void ShadowBlobMerger::Merge(std::vector<ShadowBlob>& blobs) {
     if (blobs.size() < 2) return;

@@ -26,6 +26,12 @@ class ShadowBlobMerger {
 public:
     void Merge(std::vector<ShadowBlob>& blobs);
 
+    // The larger half-axis: blobs are taken largest first.
+    static float Outer(const ShadowBlob& b);
+    // Whether the ellipse of `inner` lies inside that of `outer`: the corners of the box round
+    // the inner one do.
+    static bool Contains(const ShadowBlob& outer, const ShadowBlob& inner);
+
 private:
     std::vector<std::vector<std::uint32_t>> cells; // kept blobs by cell, in the order kept
     std::vector<std::uint32_t> wide;               // kept blobs over too many cells to file
