@@ -196,17 +196,21 @@ TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
     }
 
     // Straight into the window, which has no depth buffer here: read back from it before it is shown.
+    const auto backBuffer = [&] {
+        Texture2D back(W(), H());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W(), H(), GL_RGBA, GL_UNSIGNED_BYTE, back.pixels.data());
+        return back;
+    };
     window->SetMsaaSamples(0);
     for (float scale : {0.5f, 1.0f}) {
         window->SetSceneScale(scale);
         platform::ScreenCapture::keepFrames = false;
         window->Render(scene);
         platform::ScreenCapture::keepFrames = true;
-        Texture2D back(W(), H());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W(), H(), GL_RGBA, GL_UNSIGNED_BYTE, back.pixels.data());
+        const Texture2D back = backBuffer();
         check(back, "into the window at " + std::to_string(scale));
         window->Present();
     }
@@ -218,11 +222,7 @@ TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
         const glm::vec4 now = i % 2 ? glm::vec4(0.2f, 0.8f, 0.3f, 1) : color;
         big->color = now;
         window->Render(scene);
-        Texture2D back(W(), H());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W(), H(), GL_RGBA, GL_UNSIGNED_BYTE, back.pixels.data());
+        const Texture2D back = backBuffer();
         EXPECT_TRUE(
             Near(Pixel(back, W() / 2 - 10, H() / 2 - 10), Bytes(glm::vec4(glm::vec3(now) * 0.7f, 1)), 4))
             << "frame " << i;

@@ -131,9 +131,8 @@ private:
     bool software = false;
     bool windowDepth = true;         // whether the window's own frame has a depth buffer
     bool swapWaitsForDrawing = true; // false off screen: a swap there neither shows nor waits
-    // The scaled scene's target, made when first needed.
-    // Two colour targets in turn: the next frame's scene is drawn into one while the rasteriser
-    // may still be stretching the other over the last frame.
+    // The scaled scene's targets, made when first needed: two colours in turn, so the next frame's
+    // scene is drawn into one while the rasteriser may still be stretching the other.
     unsigned sceneFbo[2] = {}, sceneColor[2] = {}, sceneDepth = 0;
     int sceneTurn = 0;
     int sceneWidth = 0, sceneHeight = 0;
