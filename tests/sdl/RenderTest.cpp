@@ -73,6 +73,15 @@ protected:
         o->AddBehaviour<Image>()->color = color;
         return o;
     }
+    // The window's frame as drawn so far, before it is shown.
+    Texture2D BackBuffer() {
+        Texture2D back(W(), H());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W(), H(), GL_RGBA, GL_UNSIGNED_BYTE, back.pixels.data());
+        return back;
+    }
     Text* Label(Transform* parent, glm::vec2 corner, glm::vec2 size, const char* text, glm::vec4 color) {
         SceneObject* o = scene.CreateObject("label", parent);
         auto* rt = o->AddBehaviour<RectTransform>();
@@ -196,21 +205,13 @@ TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
     }
 
     // Straight into the window, which has no depth buffer here: read back from it before it is shown.
-    const auto backBuffer = [&] {
-        Texture2D back(W(), H());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W(), H(), GL_RGBA, GL_UNSIGNED_BYTE, back.pixels.data());
-        return back;
-    };
     window->SetMsaaSamples(0);
     for (float scale : {0.5f, 1.0f}) {
         window->SetSceneScale(scale);
         platform::ScreenCapture::keepFrames = false;
         window->Render(scene);
         platform::ScreenCapture::keepFrames = true;
-        const Texture2D back = backBuffer();
+        const Texture2D back = BackBuffer();
         check(back, "into the window at " + std::to_string(scale));
         window->Present();
     }
@@ -222,7 +223,7 @@ TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
         const glm::vec4 now = i % 2 ? glm::vec4(0.2f, 0.8f, 0.3f, 1) : color;
         big->color = now;
         window->Render(scene);
-        const Texture2D back = backBuffer();
+        const Texture2D back = BackBuffer();
         EXPECT_TRUE(
             Near(Pixel(back, W() / 2 - 10, H() / 2 - 10), Bytes(glm::vec4(glm::vec3(now) * 0.7f, 1)), 4))
             << "frame " << i;
@@ -237,6 +238,55 @@ TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
     EXPECT_FLOAT_EQ(window->EffectiveSceneScale(1080, 1920), window->SoftwareRenderer() ? 0.5f : 1.0f);
     window->SetSceneScale(0.1f); // held to the smallest
     EXPECT_FLOAT_EQ(window->EffectiveSceneScale(W(), H()), 0.25f);
+}
+
+// A scaled scene is not stretched under an opaque panel, which paints those pixels itself: every
+// pixel of the frame is as a see-through panel of the same colour leaves it, whatever the last
+// frame left in the window under the panel's edge.
+TEST_F(Render, AScaledSceneIsNotStretchedUnderAnOpaquePanel) {
+    AddCameraAndLight();
+    const glm::vec4 first{0.8f, 0.3f, 0.2f, 1}, second{0.2f, 0.8f, 0.3f, 1};
+    MeshRenderer* box = AddBox({0, 0, 0}, {2, 2, 2}, first);
+    // Over the box's edge and the background, off whole pixels, with round corners.
+    SceneObject* panel =
+        Panel(Canvas(), {W() * 0.3f + 0.4f, H() * 0.35f + 0.7f}, {W() * 0.5f, H() * 0.2f}, {});
+    Image* image = panel->GetBehaviour<Image>();
+    image->cornerRadius = 9.5f;
+    auto options = SmallWindow();
+    options.msaaSamples = 0;
+    Open(options);
+    if (!window) return;
+    // Straight into the window (as the game draws) or read back (as a screenshot is).
+    const auto draw = [&](glm::vec4 boxColor, float panelAlpha, bool direct) {
+        box->color = boxColor;
+        image->color = {0.9f, 0.9f, 0.1f, panelAlpha};
+        platform::ScreenCapture::keepFrames = !direct;
+        Texture2D shot;
+        if (direct) {
+            window->Render(scene);
+            shot = BackBuffer();
+            window->Present();
+        } else {
+            shot = Frame();
+        }
+        platform::ScreenCapture::keepFrames = true;
+        return shot;
+    };
+    window->SetSceneScale(0.5f);
+    for (const bool direct : {true, false}) {
+        const std::string what = direct ? "into the window" : "read back";
+        // Blended, the panel leaves nothing out; 254.9 / 255 gives the same bytes.
+        const Texture2D want = draw(first, 254.9f / 255.0f, direct);
+        draw(second, 1.0f, direct); // what stale pixels would show
+        const Texture2D got = draw(first, 1.0f, direct);
+        int wrong = 0;
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x)
+                if (!Close(Pixel(got, x, y), Pixel(want, x, y), 1) && ++wrong <= 3)
+                    ADD_FAILURE() << what << " at (" << x << ", " << y
+                                  << "): " << Near(Pixel(got, x, y), Pixel(want, x, y), 1).message();
+        EXPECT_EQ(wrong, 0) << what;
+    }
 }
 
 TEST_F(Render, LightDirectionAmbientAndDefaultLight) {

@@ -23,6 +23,17 @@ void main() {
 }
 )";
 
+// Rectangles given in pixels, with the texture coordinates the full-screen triangle gives there.
+const char* const partVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+uniform vec2 uSize;
+out vec2 uv;
+void main() {
+    uv = aPosition / uSize;
+    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
 const char* const copyFragment = R"(#version 330 core
 in vec2 uv;
 out vec4 color;
@@ -57,9 +68,21 @@ GLuint MakeTexture() {
 
 } // namespace
 
-ImageEffectRenderer::ImageEffectRenderer() : copy("image copy", fullScreenVertex, copyFragment) {
+ImageEffectRenderer::ImageEffectRenderer()
+    : copy("image copy", fullScreenVertex, copyFragment),
+      partCopy("image part copy", partVertex, copyFragment) {
     programs.emplace("Hidden/GrayScale", GlProgram("Hidden/GrayScale", fullScreenVertex, grayScaleFragment));
+    partSize = partCopy.Uniform("uSize");
+    partTexture = partCopy.Uniform("_MainTex");
     glGenVertexArrays(1, &vao);
+    glGenVertexArrays(1, &partVao);
+    glGenBuffers(1, &partVbo);
+    glBindVertexArray(partVao);
+    glBindBuffer(GL_ARRAY_BUFFER, partVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     sourceTexture = MakeTexture();
     targetTexture = MakeTexture();
     glGenFramebuffers(1, &targetFbo);
@@ -70,6 +93,8 @@ ImageEffectRenderer::~ImageEffectRenderer() {
     const GLuint textures[] = {sourceTexture, targetTexture};
     glDeleteTextures(2, textures);
     glDeleteVertexArrays(1, &vao);
+    glDeleteVertexArrays(1, &partVao);
+    glDeleteBuffers(1, &partVbo);
 }
 
 void ImageEffectRenderer::Upload(const RenderTexture& image) {
@@ -84,6 +109,38 @@ void ImageEffectRenderer::CopyTexture(GLuint texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     DrawFullScreen(copy);
+}
+
+void ImageEffectRenderer::CopyTexture(GLuint texture, std::span<const PixelRect> parts, int width,
+                                      int height) {
+    partVertices.clear();
+    for (const PixelRect& r : parts) {
+        if (r.Empty()) continue;
+        const auto x0 = static_cast<float>(r.x0), y0 = static_cast<float>(r.y0);
+        const auto x1 = static_cast<float>(r.x1), y1 = static_cast<float>(r.y1);
+        partVertices.insert(partVertices.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+    if (partVertices.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUseProgram(partCopy.Id());
+    glUniform2f(partSize, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(partTexture, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, partVbo);
+    // Orphaned and refilled: the last frame's stretch may still read the old store.
+    const auto bytes = static_cast<GLsizeiptr>(partVertices.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, partVertices.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(partVao);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(partVertices.size() / 2));
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
 }
 
 void ImageEffectRenderer::DrawFullScreen(const GlProgram& program) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/sdl/GlProgram.h"
+#include "platform/sdl/PixelCover.h"
 
 #include <map>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Camera;
@@ -34,11 +37,17 @@ public:
     void ApplyCameraEffects(const Camera& camera, unsigned frameFbo, unsigned drawFbo, int w, int h);
     // Draws a texture over the bound framebuffer's viewport, stretched as its filter says.
     void CopyTexture(GLuint texture);
+    // The same over the given parts of a viewport of width x height pixels only; every pixel
+    // drawn takes what the whole copy would give it.
+    void CopyTexture(GLuint texture, std::span<const PixelRect> parts, int width, int height);
 
 private:
     std::map<std::string, GlProgram> programs; // by shader name
-    GlProgram copy;
+    GlProgram copy, partCopy;
+    GLint partSize = -1, partTexture = -1;
     GLuint vao = 0, sourceTexture = 0, targetTexture = 0, targetFbo = 0;
+    GLuint partVao = 0, partVbo = 0;
+    std::vector<float> partVertices;
 
     void Upload(const RenderTexture& image);
     void DrawFullScreen(const GlProgram& program);

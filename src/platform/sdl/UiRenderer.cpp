@@ -199,7 +199,13 @@ void UiRenderer::AddRect(const Rect& rect, float radius, glm::vec4 color) {
     cell(xs[1], ys[2], xs[2], ys[3]);
     cell(xs[3], ys[2], xs[4], ys[3]);
     // Opaque pixels replace what is below exactly as blending would.
-    AddPiece(color.w >= 1.0f ? Kind::Opaque : Kind::Flat, 0, first, stagedQuads.size());
+    const bool opaque = color.w >= 1.0f;
+    AddPiece(opaque ? Kind::Opaque : Kind::Flat, 0, first, stagedQuads.size());
+    if (opaque) {
+        opaqueCover.push_back({cx + xs[2], cy + ys[1], xs[3] - xs[2], ys[4] - ys[1]});
+        opaqueCover.push_back({cx + xs[1], cy + ys[2], xs[2] - xs[1], ys[3] - ys[2]});
+        opaqueCover.push_back({cx + xs[3], cy + ys[2], xs[4] - xs[3], ys[3] - ys[2]});
+    }
     first = stagedQuads.size();
     cell(xs[2], ys[0], xs[3], ys[1]);
     cell(xs[2], ys[4], xs[3], ys[5]);
@@ -349,6 +355,7 @@ void UiRenderer::Prepare(const Scene& scene) {
     stagedGlyphs.clear();
     pieces.clear();
     bounds.clear();
+    opaqueCover.clear();
     runs.clear();
     tinted.clear();
     // A button may tint an image on another object.

@@ -41,6 +41,10 @@ public:
     void Prepare(const Scene& scene);
     void DrawPrepared(int width, int height);
 
+    // Where the prepared frame paints opaque colour unblended (in the Screen's pixels): nothing
+    // drawn below the interface shows there.
+    const std::vector<Rect>& OpaqueCover() const { return opaqueCover; }
+
     bool HasFont() const { return font != nullptr; }
     int LastDrawCalls() const { return lastDrawCalls; }
 
@@ -83,9 +87,10 @@ private:
     std::vector<QuadVertex> quads, stagedQuads;
     std::vector<TextVertex> glyphs, stagedGlyphs;
     std::vector<Piece> pieces;
-    std::vector<Rect> bounds;  // per element
-    std::vector<int> layers;   // per element
-    std::vector<size_t> order; // of pieces
+    std::vector<Rect> bounds;      // per element
+    std::vector<Rect> opaqueCover; // the plain insides of opaque rectangles
+    std::vector<int> layers;       // per element
+    std::vector<size_t> order;     // of pieces
     std::vector<GlyphQuad> lineQuads, placed;
     std::vector<bool> late; // per placed glyph
     std::vector<Run> runs;

@@ -452,7 +452,13 @@ void Window::Render(const Scene& s) {
         ShowPendingFrame();
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, w, h);
-        effects->CopyTexture(sceneColor[sceneTurn]);
+        // Not under the opaque parts of the interface, which paint their pixels whole next: at a
+        // phone's size they are an eighth of the frame, and the stretch pays by the pixel.
+        cover.clear();
+        for (const Rect& r : ui->OpaqueCover())
+            if (const PixelRect p = PixelsInside(r, w, h); !p.Empty()) cover.push_back(p);
+        PixelsOutside(cover, w, h, uncovered);
+        effects->CopyTexture(sceneColor[sceneTurn], uncovered, w, h);
     } else {
         ShowPendingFrame();
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/render/Texture2D.h"
+#include "platform/sdl/PixelCover.h"
 #include "platform/sdl/SdlInput.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -136,6 +138,8 @@ private:
     unsigned sceneFbo[2] = {}, sceneColor[2] = {}, sceneDepth = 0;
     int sceneTurn = 0;
     int sceneWidth = 0, sceneHeight = 0;
+    // The pixels the opaque interface paints this frame, and those the stretch must fill.
+    std::vector<PixelRect> cover, uncovered;
     bool sceneTargetRefused = false; // the driver could not make it: not asked again
     bool rendered = false;
     bool presentLater = false; // the last frame went straight into the window on a CPU rasteriser
