@@ -240,18 +240,19 @@ TEST_F(Render, AScaledSceneFillsTheFrameUnderASharpInterface) {
     EXPECT_FLOAT_EQ(window->EffectiveSceneScale(W(), H()), 0.25f);
 }
 
-// A scaled scene is not stretched under an opaque panel, which paints those pixels itself: every
-// pixel of the frame is as a see-through panel of the same colour leaves it, whatever the last
-// frame left in the window under the panel's edge.
-TEST_F(Render, AScaledSceneIsNotStretchedUnderAnOpaquePanel) {
+// A scaled scene is not stretched under opaque panels, which paint those pixels themselves: every
+// pixel of the frame is as see-through panels of the same colour leave it, whatever the last
+// frame left in the window under the panels' edges; also with more panels than are left out.
+TEST_F(Render, AScaledSceneIsNotStretchedUnderOpaquePanels) {
     AddCameraAndLight();
     const glm::vec4 first{0.8f, 0.3f, 0.2f, 1}, second{0.2f, 0.8f, 0.3f, 1};
     MeshRenderer* box = AddBox({0, 0, 0}, {2, 2, 2}, first);
     // Over the box's edge and the background, off whole pixels, with round corners.
-    SceneObject* panel =
-        Panel(Canvas(), {W() * 0.3f + 0.4f, H() * 0.35f + 0.7f}, {W() * 0.5f, H() * 0.2f}, {});
-    Image* image = panel->GetBehaviour<Image>();
-    image->cornerRadius = 9.5f;
+    Transform* canvas = Canvas();
+    std::vector<Image*> images = {
+        Panel(canvas, {W() * 0.3f + 0.4f, H() * 0.35f + 0.7f}, {W() * 0.5f, H() * 0.2f}, {})
+            ->GetBehaviour<Image>()};
+    images[0]->cornerRadius = 9.5f;
     auto options = SmallWindow();
     options.msaaSamples = 0;
     Open(options);
@@ -259,7 +260,8 @@ TEST_F(Render, AScaledSceneIsNotStretchedUnderAnOpaquePanel) {
     // Straight into the window (as the game draws) or read back (as a screenshot is).
     const auto draw = [&](glm::vec4 boxColor, float panelAlpha, bool direct) {
         box->color = boxColor;
-        image->color = {0.9f, 0.9f, 0.1f, panelAlpha};
+        for (Image* image : images)
+            image->color = {0.9f, 0.9f, 0.1f, panelAlpha};
         platform::ScreenCapture::keepFrames = !direct;
         Texture2D shot;
         if (direct) {
@@ -273,8 +275,7 @@ TEST_F(Render, AScaledSceneIsNotStretchedUnderAnOpaquePanel) {
         return shot;
     };
     window->SetSceneScale(0.5f);
-    for (const bool direct : {true, false}) {
-        const std::string what = direct ? "into the window" : "read back";
+    const auto compare = [&](bool direct, const std::string& what) {
         // Blended, the panel leaves nothing out; 254.9 / 255 gives the same bytes.
         const Texture2D want = draw(first, 254.9f / 255.0f, direct);
         draw(second, 1.0f, direct); // what stale pixels would show
@@ -286,7 +287,16 @@ TEST_F(Render, AScaledSceneIsNotStretchedUnderAnOpaquePanel) {
                     ADD_FAILURE() << what << " at (" << x << ", " << y
                                   << "): " << Near(Pixel(got, x, y), Pixel(want, x, y), 1).message();
         EXPECT_EQ(wrong, 0) << what;
+    };
+    compare(true, "into the window");
+    compare(false, "read back");
+    // A grid of small ones over the big one and beside it.
+    for (int i = 0; i < 90; ++i) {
+        const glm::vec2 at{3.3f + static_cast<float>(i % 15) * 10.1f,
+                           40.6f + static_cast<float>(i / 15) * 12.2f};
+        images.push_back(Panel(canvas, at, {6.5f, 7.25f}, {})->GetBehaviour<Image>());
     }
+    compare(true, "into the window, 91 panels");
 }
 
 TEST_F(Render, LightDirectionAmbientAndDefaultLight) {
