@@ -61,6 +61,32 @@ TEST(PixelCover, OutsideTilesWhatTheCoverLeavesEachPixelOnce) {
     EXPECT_TRUE(out.empty()) << "an empty frame";
 }
 
+// Past the bound the smallest rectangles of the cover are not kept out: each pixel is still in
+// one rectangle at most, and none under the largest.
+TEST(PixelCover, OutsideOfManyKeepsOutTheLargest) {
+    const int w = 40, h = 30;
+    std::vector<PixelRect> cover = {{10, 10, 30, 20}};
+    for (int i = 0; i < 100; ++i)
+        cover.push_back({i % 20 * 2, i / 20 * 2, i % 20 * 2 + 1, i / 20 * 2 + 1});
+    std::vector<PixelRect> out;
+    PixelsOutside(cover, w, h, out);
+    int kept = 0; // one-pixel rectangles kept out
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int n = 0;
+            for (const PixelRect& r : out)
+                n += x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+            EXPECT_LE(n, 1) << x << ", " << y;
+            if (Covers({cover[0]}, x, y)) {
+                EXPECT_EQ(n, 0) << x << ", " << y;
+            } else if (n == 0) {
+                EXPECT_TRUE(Covers(cover, x, y)) << x << ", " << y;
+                ++kept;
+            }
+        }
+    EXPECT_EQ(kept, static_cast<int>(platform::sdl::mostCover) - 1);
+}
+
 TEST(PixelCover, InsideKeepsOnlyWholePixels) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case {

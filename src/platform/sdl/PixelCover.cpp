@@ -30,8 +30,15 @@ void PixelsOutside(std::span<const PixelRect> cover, int width, int height, std:
     for (const PixelRect& c : cover) {
         const PixelRect r{std::clamp(c.x0, 0, width), std::clamp(c.y0, 0, height), std::clamp(c.x1, 0, width),
                           std::clamp(c.y1, 0, height)};
-        if (r.Empty()) continue;
-        rects.push_back(r);
+        if (!r.Empty()) rects.push_back(r);
+    }
+    if (rects.size() > mostCover) {
+        const auto area = [](const PixelRect& r) { return static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0); };
+        std::nth_element(rects.begin(), rects.begin() + mostCover, rects.end(),
+                         [&](const PixelRect& a, const PixelRect& b) { return area(a) > area(b); });
+        rects.resize(mostCover);
+    }
+    for (const PixelRect& r : rects) {
         edges.push_back(r.y0);
         edges.push_back(r.y1);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Screen.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,9 @@ PixelRect PixelsInside(const Rect& rect, int width, int height);
 
 // Rectangles over the width x height frame outside every rectangle of `cover`, each pixel in
 // exactly one of them, in bands from the bottom; blocks of one width above each other are joined.
+// The work grows with the square of the cover's rectangles: of more than `mostCover`, only the
+// largest are kept out, and the pixels under the others are in the rectangles returned.
+constexpr size_t mostCover = 64;
 void PixelsOutside(std::span<const PixelRect> cover, int width, int height, std::vector<PixelRect>& out);
 
 } // namespace platform::sdl

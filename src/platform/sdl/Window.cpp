@@ -457,17 +457,6 @@ void Window::Render(const Scene& s) {
         cover.clear();
         for (const Rect& r : ui->OpaqueCover())
             if (const PixelRect p = PixelsInside(r, w, h); !p.Empty()) cover.push_back(p);
-        // Working out the rest grows with the square of the rectangles: a screen of many small
-        // ones keeps only its largest, and the stretch goes under the others.
-        constexpr size_t mostCover = 64;
-        if (cover.size() > mostCover) {
-            const auto area = [](const PixelRect& r) {
-                return static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
-            };
-            std::nth_element(cover.begin(), cover.begin() + mostCover, cover.end(),
-                             [&](const PixelRect& a, const PixelRect& b) { return area(a) > area(b); });
-            cover.resize(mostCover);
-        }
         PixelsOutside(cover, w, h, uncovered);
         effects->CopyTexture(sceneColor[sceneTurn], uncovered, w, h);
     } else {
