@@ -73,7 +73,6 @@ ImageEffectRenderer::ImageEffectRenderer()
       partCopy("image part copy", partVertex, copyFragment) {
     programs.emplace("Hidden/GrayScale", GlProgram("Hidden/GrayScale", fullScreenVertex, grayScaleFragment));
     partSize = partCopy.Uniform("uSize");
-    partTexture = partCopy.Uniform("_MainTex");
     glGenVertexArrays(1, &vao);
     glGenVertexArrays(1, &partVao);
     glGenBuffers(1, &partVbo);
@@ -121,37 +120,32 @@ void ImageEffectRenderer::CopyTexture(GLuint texture, std::span<const PixelRect>
         partVertices.insert(partVertices.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
     }
     if (partVertices.empty()) return;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUseProgram(partCopy.Id());
-    glUniform2f(partSize, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(partTexture, 0);
     glBindBuffer(GL_ARRAY_BUFFER, partVbo);
     // Orphaned and refilled: the last frame's stretch may still read the old store.
     const auto bytes = static_cast<GLsizeiptr>(partVertices.size() * sizeof(float));
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, partVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(partVao);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(partVertices.size() / 2));
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    glUseProgram(partCopy.Id());
+    glUniform2f(partSize, static_cast<float>(width), static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    Draw(partCopy, partVao, static_cast<GLsizei>(partVertices.size() / 2));
 }
 
 void ImageEffectRenderer::DrawFullScreen(const GlProgram& program) {
+    Draw(program, vao, 3);
+}
+
+void ImageEffectRenderer::Draw(const GlProgram& program, GLuint vertices, GLsizei count) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glUseProgram(program.Id());
     glUniform1i(program.Uniform("_MainTex"), 0);
-    glBindVertexArray(vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vertices);
+    glDrawArrays(GL_TRIANGLES, 0, count);
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);

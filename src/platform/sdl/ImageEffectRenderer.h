@@ -44,13 +44,16 @@ public:
 private:
     std::map<std::string, GlProgram> programs; // by shader name
     GlProgram copy, partCopy;
-    GLint partSize = -1, partTexture = -1;
+    GLint partSize = -1;
     GLuint vao = 0, sourceTexture = 0, targetTexture = 0, targetFbo = 0;
     GLuint partVao = 0, partVbo = 0;
     std::vector<float> partVertices;
 
     void Upload(const RenderTexture& image);
     void DrawFullScreen(const GlProgram& program);
+    // `count` vertices of `vertices` through the program, reading texture unit 0, with no depth
+    // test, blending, culling or scissor.
+    void Draw(const GlProgram& program, GLuint vertices, GLsizei count);
 };
 
 } // namespace platform::sdl
