@@ -12,10 +12,16 @@ using platform::sdl::PixelsOutside;
 
 namespace {
 
-bool Covers(const std::vector<PixelRect>& rects, int x, int y) {
+// How many of the rectangles hold the pixel.
+int CountOver(const std::vector<PixelRect>& rects, int x, int y) {
+    int n = 0;
     for (const PixelRect& r : rects)
-        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
-    return false;
+        n += x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+    return n;
+}
+
+bool Covers(const std::vector<PixelRect>& rects, int x, int y) {
+    return CountOver(rects, x, y) > 0;
 }
 
 } // namespace
@@ -47,10 +53,8 @@ TEST(PixelCover, OutsideTilesWhatTheCoverLeavesEachPixelOnce) {
             EXPECT_FALSE(r.Empty()) << c.what;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                int n = 0;
-                for (const PixelRect& r : out)
-                    n += x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
-                EXPECT_EQ(n, Covers(c.cover, x, y) ? 0 : 1) << c.what << " at " << x << ", " << y;
+                EXPECT_EQ(CountOver(out, x, y), Covers(c.cover, x, y) ? 0 : 1)
+                    << c.what << " at " << x << ", " << y;
             }
         if (c.rects) {
             EXPECT_EQ(out.size(), c.rects) << c.what << ": bands of one width are joined";
@@ -73,9 +77,7 @@ TEST(PixelCover, OutsideOfManyKeepsOutTheLargest) {
     int kept = 0; // one-pixel rectangles kept out
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            int n = 0;
-            for (const PixelRect& r : out)
-                n += x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+            const int n = CountOver(out, x, y);
             EXPECT_LE(n, 1) << x << ", " << y;
             if (Covers({cover[0]}, x, y)) {
                 EXPECT_EQ(n, 0) << x << ", " << y;

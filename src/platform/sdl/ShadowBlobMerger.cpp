@@ -39,12 +39,12 @@ void ShadowBlobMerger::Merge(std::vector<ShadowBlob>& blobs) {
     const glm::vec2 size = glm::max(high - low, glm::vec2(1e-4f));
     const glm::vec2 perCell = size / static_cast<float>(side);
     // Clamped before the conversion: a caster whose place is not a number lands in the first cell.
-    const auto cell = [&](float at, float from, float per) {
+    const auto axisCell = [&](float at, float from, float per) {
         const float f = (at - from) / per;
         return f >= 0.0f ? (f < static_cast<float>(side) ? static_cast<int>(f) : side - 1) : 0;
     };
     const auto cellOf = [&](float x, float z) {
-        return glm::ivec2(cell(x, low.x, perCell.x), cell(z, low.y, perCell.y));
+        return glm::ivec2(axisCell(x, low.x, perCell.x), axisCell(z, low.y, perCell.y));
     };
     cells.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
     for (auto& cell : cells)
